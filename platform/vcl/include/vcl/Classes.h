@@ -425,6 +425,11 @@ public:
     void SetDesignLeft(int value) { FDesignLeft = value; }
     void SetDesignTop(int value) { FDesignTop = value; }
 
+    // Called by the layout loader with the object that encloses this one in the record. Non-visual
+    // components ignore it; controls become child controls of a windowed parent (and refuse any
+    // other parent with EReadError).
+    virtual void SetParentComponent(TComponent* parent);
+
     // Loading a layout record brackets its work with these.
     void BeginLoading();
     void EndLoading();
