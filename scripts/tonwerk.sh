@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# One entry for a fresh Debian machine:
+#   tonwerk.sh test [--sanitize]   install what is missing, build, run the whole test suite
+#   tonwerk.sh run                 install what is missing, build, start the test program
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+usage() {
+    echo "usage: $0 test [--sanitize] | run" >&2
+    exit 2
+}
+
+preset() {
+    if [ "${1:-}" = "--sanitize" ]; then
+        echo sanitize
+    elif [ "${CI:-}" = "true" ]; then
+        echo ci
+    else
+        echo default
+    fi
+}
+
+build() {
+    local p=$1
+    bash scripts/setup-debian.sh
+    cmake --preset "$p"
+    cmake --build --preset "$p" -j "$(nproc)"
+}
+
+case "${1:-}" in
+test)
+    p=$(preset "${2:-}")
+    build "$p"
+    ctest --preset "$p" -j "$(nproc)"
+    ;;
+run)
+    p=$(preset)
+    build "$p"
+    exec bash scripts/start-test-program.sh "build/$p"
+    ;;
+*)
+    usage
+    ;;
+esac
