@@ -4,6 +4,7 @@
 set(TONWERK_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/embed_resource.cmake)
 
 function(tonwerk_embed_resources target)
+    set(outputs)
     set(args ${ARGN})
     list(LENGTH args count)
     set(i 0)
@@ -27,5 +28,16 @@ function(tonwerk_embed_resources target)
             COMMENT "Embedding ${type} resource ${name}"
             VERBATIM)
         target_sources(${target} PRIVATE ${out})
+        list(APPEND outputs ${out})
     endwhile()
+    # CMake runs a folder's custom commands only for targets of that folder; the target may be
+    # made elsewhere (the component library is), so a target of this folder drives them.
+    get_property(count GLOBAL PROPERTY TONWERK_RESOURCE_TARGETS)
+    if(NOT count)
+        set(count 0)
+    endif()
+    math(EXPR count "${count} + 1")
+    set_property(GLOBAL PROPERTY TONWERK_RESOURCE_TARGETS ${count})
+    add_custom_target(${target}_resources_${count} DEPENDS ${outputs})
+    add_dependencies(${target} ${target}_resources_${count})
 endfunction()

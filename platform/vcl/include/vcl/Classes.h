@@ -81,7 +81,7 @@ public:
 
 // Identifier tables for enumerations used as property values. Specialise for every enumeration a
 // property takes: `template <> struct TEnumIdents<TAlign> { static std::span<const TEnumIdent> Table(); };`
-// Set `AcceptsIntegers` to also take plain numbers (colours).
+// Add `static constexpr bool AcceptsIntegers = true;` to also take plain numbers (colours).
 struct TEnumIdent {
     const char* Name;
     long long Value;
@@ -135,8 +135,16 @@ template <class E>
 struct TValueConverter<E, std::enable_if_t<std::is_enum_v<E>>> {
     static E Convert(const TValue& v)
     {
-        constexpr bool ints = requires { TEnumIdents<E>::AcceptsIntegers; };
-        return static_cast<E>(EnumValueOf(v, TEnumIdents<E>::Table(), ints, typeid(E).name()));
+        return static_cast<E>(EnumValueOf(v, TEnumIdents<E>::Table(), AcceptsIntegers(), typeid(E).name()));
+    }
+
+private:
+    static constexpr bool AcceptsIntegers()
+    {
+        if constexpr (requires { TEnumIdents<E>::AcceptsIntegers; })
+            return static_cast<bool>(TEnumIdents<E>::AcceptsIntegers);
+        else
+            return false;
     }
 };
 template <class E>
@@ -229,14 +237,16 @@ struct TIsClosure<TClosure<void(A...)>> : std::true_type {};
 //       .Event("OnClick", &C::OnClick)              // event: a closure field or its setter
 //       .Field("Button1", &C::Button1)              // published component field
 //       .Method("Button1Click", &C::Button1Click);  // published method
+// Setters, getters, fields and methods may also be members of a base class of C.
 template <class C, class Base = void>
 class TClassBuilder {
 public:
     explicit TClassBuilder(AnsiString name);
 
-    template <class T>
-    TClassBuilder& Property(const char* name, void (C::*setter)(T))
+    template <class B, class T>
+    TClassBuilder& Property(const char* name, void (B::*setter)(T))
     {
+        static_assert(std::is_base_of_v<B, C>, "the setter must belong to the class or a base");
         using V = std::remove_cvref_t<T>;
         TPropInfo p;
         p.Name = name;
@@ -262,9 +272,11 @@ public:
         return *this;
     }
 
-    template <class Sub>
-    TClassBuilder& Object(const char* name, Sub* (C::*getter)() const)
+    template <class B, class Sub>
+    TClassBuilder& Object(const char* name, Sub* (B::*getter)() const)
     {
+        static_assert(std::is_base_of_v<B, C>, "the getter must belong to the class or a base");
+        static_assert(std::is_base_of_v<TPersistent, Sub>, "a nested object is persistent");
         TPropInfo p;
         p.Name = name;
         p.Kind = TPropInfo::TKind::Object;
@@ -273,9 +285,10 @@ public:
         return *this;
     }
 
-    template <class T>
-    TClassBuilder& Event(const char* name, void (C::*setter)(T))
+    template <class B, class T>
+    TClassBuilder& Event(const char* name, void (B::*setter)(T))
     {
+        static_assert(std::is_base_of_v<B, C>, "the setter must belong to the class or a base");
         using V = std::remove_cvref_t<T>;
         static_assert(TIsClosure<V>::value, "an event takes a TClosure");
         TPropInfo p;
@@ -290,9 +303,10 @@ public:
     }
 
     // An event held in a public closure field (OnClick).
-    template <class... A>
-    TClassBuilder& Event(const char* name, TClosure<void(A...)> C::*field)
+    template <class B, class... A>
+    TClassBuilder& Event(const char* name, TClosure<void(A...)> B::*field)
     {
+        static_assert(std::is_base_of_v<B, C>, "the field must belong to the class or a base");
         using V = TClosure<void(A...)>;
         TPropInfo p;
         p.Name = name;
@@ -305,9 +319,10 @@ public:
         return *this;
     }
 
-    template <class T>
-    TClassBuilder& Field(const char* name, T* C::*field)
+    template <class B, class T>
+    TClassBuilder& Field(const char* name, T* B::*field)
     {
+        static_assert(std::is_base_of_v<B, C>, "the field must belong to the class or a base");
         static_assert(std::is_base_of_v<TComponent, T>, "a published field holds a component");
         FInfo.Fields.push_back({name, [field](TObject* o, TComponent* child) {
                                     T* typed = dynamic_cast<T*>(child);
@@ -319,9 +334,10 @@ public:
         return *this;
     }
 
-    template <class... A>
-    TClassBuilder& Method(const char* name, void (C::*method)(A...))
+    template <class B, class... A>
+    TClassBuilder& Method(const char* name, void (B::*method)(A...))
     {
+        static_assert(std::is_base_of_v<B, C>, "the method must belong to the class or a base");
         using V = TClosure<void(A...)>;
         FInfo.Methods.push_back({name, typeid(V), [method](TObject* o) -> std::any {
                                      return V(static_cast<C*>(o), method);
@@ -343,7 +359,8 @@ private:
         return StaticClass();                   \
     }
 
-// The class registry: creation by class name.
+// The class registry: creation by class name. Registering the same descriptor again does
+// nothing; another class under a name already taken is an EInvalidOperation.
 void RegisterClass(const TClassInfo& info);
 const TClassInfo* FindClass(std::string_view name);
 // Registers a class while the library that holds it is loaded.
@@ -406,7 +423,8 @@ public:
 
     TComponent* GetOwner() const { return FOwner; }
     const AnsiString& GetName() const { return FName; }
-    // EInvalidOperation when another component of the same owner has the name already.
+    // EInvalidOperation when another component of the same owner has the name already (names
+    // compare exactly) or the name is not an identifier. Any number of components may be unnamed.
     virtual void SetName(const AnsiString& name);
     int GetComponentCount() const { return static_cast<int>(FComponents.size()); }
     TComponent* GetComponent(int index) const;
@@ -430,14 +448,23 @@ public:
     // other parent with EReadError).
     virtual void SetParentComponent(TComponent* parent);
 
-    // Loading a layout record brackets its work with these.
+    // Loading a layout record brackets its work with these: BeginLoading enters csLoading and
+    // csReading; EndLoading leaves them and calls Loaded(); CancelLoading leaves them after a
+    // failed load without calling Loaded().
     void BeginLoading();
     void EndLoading();
+    void CancelLoading();
+
+    // Marks the component and everything it owns, recursively, with csDestroying. The destructor
+    // does it first; a derived destructor that must know earlier may call it itself.
+    void Destroying();
 
 protected:
-    // Runs after a layout record has set all properties of the component.
+    // Runs after a layout record has set all properties and references of the component.
     virtual void Loaded() {}
-    // Told when a component this one owns or watches is inserted or removed.
+    // Told when a component this one owns or watches is inserted or removed. The default passes
+    // the notice on to every other owned component, so a component also learns of the insertion
+    // and removal of its siblings; overrides call it.
     virtual void Notification(TComponent* component, TOperation operation);
 
 private:
@@ -452,7 +479,8 @@ private:
 
 using TComponentClass = const TClassInfo*;
 
-// Creates a component by class name with the owner; EReadError for an unknown class.
+// Creates a component by class name with the owner; EReadError for an unknown class and for a
+// class without a factory (abstract, or without the owner constructor).
 TComponent* CreateComponent(std::string_view className, TComponent* owner);
 
 // ---------------------------------------------------------------------------------------------
@@ -465,6 +493,7 @@ struct TResource {
     AnsiString SourceName;  // the file it was built from, for messages
 };
 
+// Other data under a type and name already registered is an EInvalidOperation.
 void RegisterResource(TResourceType type, const AnsiString& name, std::span<const Byte> data,
                       const AnsiString& sourceName);
 const TResource* FindResource(TResourceType type, std::string_view name);
@@ -493,7 +522,14 @@ TRecordObject ParseLayoutRecord(std::string_view text, const AnsiString& recordN
 // Loads a parsed record into an existing root instance: sets the root's properties, creates the
 // children in record order by class name (owned by the root, parented by the enclosing object),
 // sets their properties, fills the root's published fields, binds events to the root's published
-// methods and resolves component references. EReadError names the record and the line.
+// methods and resolves component references; then Loaded() runs on the root and on every
+// created component, in that order. EReadError names the record and the line.
+// Names: the root takes the record's name unless it has one; when its owner holds that name
+// already it becomes "Name_1", "Name_2", ... An "inline" child (a frame) is created by its
+// class's factory, whose constructor loads the frame's own record; the frame is named by the
+// enclosing record only, and that record's properties, events and children then apply to it.
+// On a fault, the components created by this load are destroyed again and the root leaves the
+// loading state; properties already set on the root stay.
 void LoadLayoutRecord(TComponent* root, const TRecordObject& record, const AnsiString& recordName);
 
 // Loads the record embedded under the upper-case class name (RCData) into the instance.
@@ -510,6 +546,8 @@ struct TPaletteEntry {
     AnsiString PictureResource;  // Bitmap resource named by the upper-case class name
 };
 
+// Puts the classes on the palette page (a class has one place; registering it again moves it)
+// and registers them for creation by name.
 void RegisterComponents(const AnsiString& page, std::initializer_list<TComponentClass> classes);
 const std::vector<TPaletteEntry>& PaletteEntries();
 

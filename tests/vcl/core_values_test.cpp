@@ -1,0 +1,198 @@
+// Turning layout values into the C++ types of property setters.
+#include <vcl/Classes.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+namespace {
+
+enum class TCoreAlign { alNone, alTop, alBottom };
+enum class TCoreColor : std::int32_t { clWhite = 0xFFFFFF, clBtnFace = -16777201 };
+enum class TCoreStrict { stOne = 1 };
+enum class TCoreFontStyle { fsBold, fsItalic, fsUnderline };
+
+} // namespace
+
+template <>
+struct TEnumIdents<TCoreAlign> {
+    static std::span<const TEnumIdent> Table()
+    {
+        static const TEnumIdent table[] = {{"alNone", 0}, {"alTop", 1}, {"alBottom", 2}};
+        return table;
+    }
+};
+template <>
+struct TEnumIdents<TCoreColor> {
+    static constexpr bool AcceptsIntegers = true;
+    static std::span<const TEnumIdent> Table()
+    {
+        static const TEnumIdent table[] = {{"clWhite", 0xFFFFFF}, {"clBtnFace", -16777201}};
+        return table;
+    }
+};
+// Declares AcceptsIntegers, but false: plain numbers stay refused.
+template <>
+struct TEnumIdents<TCoreStrict> {
+    static constexpr bool AcceptsIntegers = false;
+    static std::span<const TEnumIdent> Table()
+    {
+        static const TEnumIdent table[] = {{"stOne", 1}};
+        return table;
+    }
+};
+template <>
+struct TEnumIdents<TCoreFontStyle> {
+    static std::span<const TEnumIdent> Table()
+    {
+        static const TEnumIdent table[] = {{"fsBold", 0}, {"fsItalic", 1}, {"fsUnderline", 2}};
+        return table;
+    }
+};
+
+namespace {
+
+TValue Int(long long v)
+{
+    TValue value;
+    value.Int = v;
+    return value;
+}
+TValue Float(double v)
+{
+    TValue value;
+    value.Kind = TValue::TKind::Float;
+    value.Float = v;
+    return value;
+}
+TValue Str(const char* s)
+{
+    TValue value;
+    value.Kind = TValue::TKind::String;
+    value.Str = s;
+    return value;
+}
+TValue Ident(const char* s)
+{
+    TValue value;
+    value.Kind = TValue::TKind::Ident;
+    value.Str = s;
+    return value;
+}
+TValue Set(std::vector<AnsiString> members)
+{
+    TValue value;
+    value.Kind = TValue::TKind::Set;
+    value.SetMembers = std::move(members);
+    return value;
+}
+TValue List(std::vector<TValue> items)
+{
+    TValue value;
+    value.Kind = TValue::TKind::List;
+    value.Items = std::move(items);
+    return value;
+}
+TValue Binary(std::vector<Byte> bytes)
+{
+    TValue value;
+    value.Kind = TValue::TKind::Binary;
+    value.Bytes = std::move(bytes);
+    return value;
+}
+
+// The reason an unfitting value gives.
+template <class T>
+std::string Refusal(const TValue& value)
+{
+    try {
+        TValueConverter<T>::Convert(value);
+    } catch (const EReadError& e) {
+        return e.Message();
+    }
+    return "(accepted)";
+}
+
+TEST(CoreValues, IntegersCheckKindAndRange)
+{
+    EXPECT_EQ(TValueConverter<int>::Convert(Int(-11)), -11);
+    EXPECT_EQ(TValueConverter<Word>::Convert(Int(65535)), 65535);
+    EXPECT_EQ(TValueConverter<long long>::Convert(Int(-9223372036854775807LL - 1)), -9223372036854775807LL - 1);
+    EXPECT_EQ(Refusal<int>(Ident("alTop")), "expected an integer, found identifier alTop");
+    EXPECT_EQ(Refusal<int>(Float(1.5)), "expected an integer, found float 1.5");
+    EXPECT_EQ(Refusal<Byte>(Int(256)), "expected an integer in range, found integer 256");
+    EXPECT_EQ(Refusal<Word>(Int(-1)), "expected an integer in range, found integer -1");
+    EXPECT_EQ(Refusal<int>(Int(2147483648LL)), "expected an integer in range, found integer 2147483648");
+}
+
+TEST(CoreValues, BooleansAreTheIdentifiersTrueAndFalse)
+{
+    EXPECT_TRUE(TValueConverter<bool>::Convert(Ident("True")));
+    EXPECT_FALSE(TValueConverter<bool>::Convert(Ident("False")));
+    EXPECT_EQ(Refusal<bool>(Ident("true")), "expected True or False, found identifier true");
+    EXPECT_EQ(Refusal<bool>(Int(1)), "expected True or False, found integer 1");
+    EXPECT_EQ(Refusal<bool>(Str("True")), "expected True or False, found string 'True'");
+}
+
+TEST(CoreValues, FloatsAcceptIntegers)
+{
+    EXPECT_DOUBLE_EQ(TValueConverter<double>::Convert(Float(0.25)), 0.25);
+    EXPECT_DOUBLE_EQ(TValueConverter<double>::Convert(Int(-3)), -3.0);
+    EXPECT_EQ(Refusal<double>(Str("1.5")), "expected a number, found string '1.5'");
+}
+
+TEST(CoreValues, StringsBinaryAndStringLists)
+{
+    EXPECT_EQ(TValueConverter<AnsiString>::Convert(Str("MCIPlayer")), "MCIPlayer");
+    EXPECT_EQ(Refusal<AnsiString>(Ident("clWhite")), "expected a string, found identifier clWhite");
+
+    EXPECT_THAT(TValueConverter<std::vector<Byte>>::Convert(Binary({0x42, 0x4D})), ElementsAre(0x42, 0x4D));
+    EXPECT_EQ(Refusal<std::vector<Byte>>(Str("BM")), "expected binary data, found string 'BM'");
+
+    EXPECT_THAT(TValueConverter<std::vector<AnsiString>>::Convert(List({Str("Mono"), Str("Stereo")})),
+                ElementsAre("Mono", "Stereo"));
+    EXPECT_TRUE(TValueConverter<std::vector<AnsiString>>::Convert(List({})).empty());
+    EXPECT_EQ(Refusal<std::vector<AnsiString>>(List({Str("8 Bit"), Int(16)})), "expected a string, found integer 16");
+    EXPECT_EQ(Refusal<std::vector<AnsiString>>(Str("Mono")), "expected a list of strings, found string 'Mono'");
+    EXPECT_EQ(Refusal<AnsiString>(List({Str("a")})), "expected a string, found list of 1 item");
+    EXPECT_EQ(Refusal<AnsiString>(Binary({1, 2})), "expected a string, found binary data of 2 bytes");
+    EXPECT_EQ(Refusal<AnsiString>(Set({"fsBold", "fsItalic"})), "expected a string, found set [fsBold, fsItalic]");
+    // A long string is cut short in the message, never inside a character: here an "ä" would
+    // straddle the cut.
+    const std::string text = std::string(59, 'x') + "\xC3\xA4 and more";
+    EXPECT_EQ(Refusal<int>(Str(text.c_str())), "expected an integer, found string '" + std::string(59, 'x') + "...'");
+}
+
+TEST(CoreValues, EnumerationsByIdentifier)
+{
+    EXPECT_EQ(TValueConverter<TCoreAlign>::Convert(Ident("alBottom")), TCoreAlign::alBottom);
+    const std::string unknown = Refusal<TCoreAlign>(Ident("alTopp"));
+    EXPECT_THAT(unknown, HasSubstr("expected a value of "));
+    EXPECT_THAT(unknown, HasSubstr("TCoreAlign, found identifier alTopp"));
+    EXPECT_THAT(Refusal<TCoreAlign>(Int(1)), HasSubstr("found integer 1"));
+}
+
+TEST(CoreValues, EnumerationsTakeNumbersOnlyWhenTheyAcceptIntegers)
+{
+    EXPECT_EQ(TValueConverter<TCoreColor>::Convert(Ident("clBtnFace")), TCoreColor::clBtnFace);
+    EXPECT_EQ(static_cast<int>(TValueConverter<TCoreColor>::Convert(Int(0x00FF00))), 0x00FF00);
+    EXPECT_THAT(Refusal<TCoreColor>(Str("clWhite")), HasSubstr("found string 'clWhite'"));
+    EXPECT_THAT(Refusal<TCoreStrict>(Int(1)), HasSubstr("found integer 1"));
+    EXPECT_EQ(TValueConverter<TCoreStrict>::Convert(Ident("stOne")), TCoreStrict::stOne);
+}
+
+TEST(CoreValues, SetsOfEnumerations)
+{
+    using TStyles = TSet<TCoreFontStyle>;
+    const TStyles styles = TValueConverter<TStyles>::Convert(Set({"fsBold", "fsUnderline"}));
+    EXPECT_TRUE(styles.Contains(TCoreFontStyle::fsBold));
+    EXPECT_FALSE(styles.Contains(TCoreFontStyle::fsItalic));
+    EXPECT_TRUE(styles.Contains(TCoreFontStyle::fsUnderline));
+    EXPECT_TRUE(TValueConverter<TStyles>::Convert(Set({})).Empty());
+    EXPECT_THAT(Refusal<TStyles>(Set({"fsBold", "fsBlink"})), HasSubstr("found identifier fsBlink"));
+    EXPECT_EQ(Refusal<TStyles>(Ident("fsBold")), "expected a set, found identifier fsBold");
+}
+
+} // namespace
