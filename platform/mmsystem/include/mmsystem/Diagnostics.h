@@ -1,0 +1,24 @@
+// What the multimedia library counts about its devices, for tests, benchmarks and support.
+// Not part of the command interface.
+#pragma once
+
+#include <cstdint>
+
+#include <mmsystem/MMSystem.h>
+
+struct MCI_WAVE_STATISTICS {
+    // Frames handed to the sound output by the current or last playback.
+    std::uint64_t FramesPlayed;
+    // Output frames filled with silence because the file could not be read ahead in time.
+    std::uint64_t UnderrunFrames;
+    // Frames the recording holds.
+    std::uint64_t FramesRecorded;
+    // Captured frames dropped because they could not be written away in time.
+    std::uint64_t LostFrames;
+};
+
+// The counters of an open device; MCIERR_INVALID_DEVICE_ID or MCIERR_NULL_PARAMETER_BLOCK else.
+MCIERROR mciGetWaveStatistics(MCIDEVICEID device, MCI_WAVE_STATISTICS* statistics);
+
+// How many devices are open.
+unsigned mciGetOpenDeviceCount();

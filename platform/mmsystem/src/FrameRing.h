@@ -1,0 +1,94 @@
+// A lock-free ring of audio frames between exactly one writer thread and one reader thread.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace mmsystem {
+
+class TFrameRing {
+public:
+    // Room for capacity frames of frameBytes bytes each; the memory is taken here, never later.
+    TFrameRing(std::size_t capacity, std::size_t frameBytes)
+        : FCapacity(capacity), FFrameBytes(frameBytes), FData(capacity * frameBytes)
+    {
+    }
+
+    TFrameRing(const TFrameRing&) = delete;
+    TFrameRing& operator=(const TFrameRing&) = delete;
+
+    std::size_t Capacity() const { return FCapacity; }
+    std::size_t FrameBytes() const { return FFrameBytes; }
+
+    // Writer side: frames that fit now.
+    std::size_t Writable() const
+    {
+        return FCapacity - static_cast<std::size_t>(FWritten.load(std::memory_order_relaxed) -
+                                                    FRead.load(std::memory_order_acquire));
+    }
+
+    // Writer side: copies up to count frames in; returns how many fit.
+    std::size_t Write(const void* frames, std::size_t count)
+    {
+        const std::uint64_t written = FWritten.load(std::memory_order_relaxed);
+        count = std::min(count, Writable());
+        Copy(written, count, [&](std::size_t ringOffset, std::size_t sourceOffset, std::size_t bytes) {
+            std::memcpy(FData.data() + ringOffset, static_cast<const std::byte*>(frames) + sourceOffset, bytes);
+        });
+        FWritten.store(written + count, std::memory_order_release);
+        return count;
+    }
+
+    // Reader side: frames that are waiting.
+    std::size_t Readable() const
+    {
+        return static_cast<std::size_t>(FWritten.load(std::memory_order_acquire) -
+                                        FRead.load(std::memory_order_relaxed));
+    }
+
+    // Reader side: copies up to count frames out; returns how many there were.
+    std::size_t Read(void* frames, std::size_t count)
+    {
+        const std::uint64_t read = FRead.load(std::memory_order_relaxed);
+        count = std::min(count, Readable());
+        Copy(read, count, [&](std::size_t ringOffset, std::size_t targetOffset, std::size_t bytes) {
+            std::memcpy(static_cast<std::byte*>(frames) + targetOffset, FData.data() + ringOffset, bytes);
+        });
+        FRead.store(read + count, std::memory_order_release);
+        return count;
+    }
+
+    // Empties the ring; only while neither side runs.
+    void Clear()
+    {
+        FRead.store(0, std::memory_order_relaxed);
+        FWritten.store(0, std::memory_order_relaxed);
+    }
+
+private:
+    // Calls copy(ring byte offset, buffer byte offset, bytes) for the one or two pieces of the
+    // count frames that start at the running frame index 'from'.
+    template <typename Copier>
+    void Copy(std::uint64_t from, std::size_t count, Copier copy) const
+    {
+        const std::size_t start = static_cast<std::size_t>(from % FCapacity);
+        const std::size_t first = std::min(count, FCapacity - start);
+        if (first > 0)
+            copy(start * FFrameBytes, 0, first * FFrameBytes);
+        if (count > first)
+            copy(0, first * FFrameBytes, (count - first) * FFrameBytes);
+    }
+
+    const std::size_t FCapacity;
+    const std::size_t FFrameBytes;
+    std::vector<std::byte> FData;
+    // Running frame counts; they never wrap in practice (2^64 frames).
+    alignas(64) std::atomic<std::uint64_t> FWritten{0};
+    alignas(64) std::atomic<std::uint64_t> FRead{0};
+};
+
+} // namespace mmsystem

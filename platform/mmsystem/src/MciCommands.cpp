@@ -1,0 +1,219 @@
+// mciSendCommandA: checks a command's flags and record and hands it to its device.
+#include <strings.h>
+
+#include <new>
+#include <system_error>
+
+#include <mmsystem/Diagnostics.h>
+#include <mmsystem/MMSystem.h>
+
+#include "DeviceTable.h"
+#include "Notice.h"
+
+using namespace mmsystem;
+
+namespace {
+
+constexpr DWORD WaveSetFlags = MCI_WAVE_SET_FORMATTAG | MCI_WAVE_SET_CHANNELS | MCI_WAVE_SET_SAMPLESPERSEC |
+                               MCI_WAVE_SET_AVGBYTESPERSEC | MCI_WAVE_SET_BLOCKALIGN | MCI_WAVE_SET_BITSPERSAMPLE;
+
+struct TCommandRule {
+    UINT Command;
+    DWORD AllowedFlags;
+    // Otherwise the record is needed only when a flag other than MCI_WAIT names one of its fields.
+    bool NeedsRecord;
+};
+
+// A recording has no end position: it cannot be waited for and takes no range.
+constexpr TCommandRule CommandRules[] = {
+    {MCI_OPEN, MCI_NOTIFY | MCI_WAIT | MCI_OPEN_ELEMENT | MCI_OPEN_ALIAS | MCI_OPEN_TYPE, true},
+    {MCI_CLOSE, MCI_NOTIFY | MCI_WAIT, false},
+    {MCI_PLAY, MCI_NOTIFY | MCI_WAIT | MCI_FROM | MCI_TO, false},
+    {MCI_STOP, MCI_NOTIFY | MCI_WAIT, false},
+    {MCI_PAUSE, MCI_NOTIFY | MCI_WAIT, false},
+    {MCI_RESUME, MCI_NOTIFY | MCI_WAIT, false},
+    {MCI_RECORD, MCI_NOTIFY, false},
+    {MCI_SET, MCI_NOTIFY | MCI_WAIT | WaveSetFlags, false},
+    {MCI_SAVE, MCI_NOTIFY | MCI_WAIT | MCI_SAVE_FILE, true},
+};
+
+const TCommandRule* FindRule(UINT command)
+{
+    for (const TCommandRule& rule : CommandRules) {
+        if (rule.Command == command)
+            return &rule;
+    }
+    return nullptr;
+}
+
+template <typename Parms>
+const Parms& RecordAt(DWORD_PTR record)
+{
+    return *reinterpret_cast<const Parms*>(record);
+}
+
+// The window for the command's notice; null without MCI_NOTIFY.
+template <typename Parms>
+HWND NoticeWindow(DWORD flags, DWORD_PTR record)
+{
+    return (flags & MCI_NOTIFY) ? reinterpret_cast<HWND>(RecordAt<Parms>(record).dwCallback) : nullptr;
+}
+
+bool IsWaveAudioType(const char* type)
+{
+    return type != nullptr && strcasecmp(type, "waveaudio") == 0;
+}
+
+MCIERROR Open(TDeviceTable& table, DWORD flags, MCI_OPEN_PARMS& parms)
+{
+    const bool typed = flags & MCI_OPEN_TYPE;
+    if (typed && !IsWaveAudioType(parms.lpstrDeviceType))
+        return MCIERR_UNKNOWN_DEVICE_TYPE;
+    if ((flags & MCI_OPEN_ELEMENT) && parms.lpstrElementName == nullptr)
+        return MCIERR_MISSING_ELEMENT;
+    const std::string element = (flags & MCI_OPEN_ELEMENT) ? parms.lpstrElementName : "";
+    if (element.empty() && !typed)
+        return MCIERR_MISSING_ELEMENT;
+    std::string alias;
+    if (flags & MCI_OPEN_ALIAS) {
+        if (parms.lpstrAlias == nullptr || *parms.lpstrAlias == '\0' || table.AliasInUse(parms.lpstrAlias))
+            return MCIERR_BAD_ALIAS;
+        alias = parms.lpstrAlias;
+    }
+    if (!typed && !IsSoundFileName(element))
+        return MCIERR_UNKNOWN_EXTENSION;
+    if (table.Ending())
+        return MCIERR_PROGRAM_ENDING;
+
+    const MCIDEVICEID id = table.NewId();
+    std::shared_ptr<TWaveAudioDevice> device;
+    if (element.empty()) {
+        std::unique_ptr<TRecordingFile> recording;
+        if (MCIERROR result = TRecordingFile::Create(recording); result != 0)
+            return result;
+        device = std::make_shared<TRecorderDevice>(id, alias, std::move(recording));
+    } else {
+        std::unique_ptr<TSoundFile> file;
+        if (MCIERROR result = TSoundFile::Open(element, file); result != 0)
+            return result;
+        device = std::make_shared<TPlayerDevice>(id, alias, std::move(file));
+    }
+    table.Add(device);
+    parms.wDeviceID = id;
+    PostNotice(NoticeWindow<MCI_OPEN_PARMS>(flags, reinterpret_cast<DWORD_PTR>(&parms)), MCI_NOTIFY_SUCCESSFUL, id);
+    return 0;
+}
+
+TPlayRange PlayRange(DWORD flags, DWORD_PTR record)
+{
+    TPlayRange range;
+    if (flags & MCI_FROM)
+        range.From = RecordAt<MCI_PLAY_PARMS>(record).dwFrom;
+    if (flags & MCI_TO)
+        range.To = RecordAt<MCI_PLAY_PARMS>(record).dwTo;
+    return range;
+}
+
+MCIERROR Save(TWaveAudioDevice& device, DWORD flags, const MCI_SAVE_PARMS& parms)
+{
+    if (!(flags & MCI_SAVE_FILE) || parms.lpfilename == nullptr || *parms.lpfilename == '\0')
+        return MCIERR_MISSING_FILE_NAME;
+    return device.Save(parms.lpfilename);
+}
+
+MCIERROR Send(MCIDEVICEID id, UINT command, DWORD flags, DWORD_PTR record)
+{
+    const TCommandRule* rule = FindRule(command);
+    if (rule == nullptr)
+        return MCIERR_UNRECOGNIZED_COMMAND;
+    if ((flags & ~rule->AllowedFlags) != 0)
+        return MCIERR_UNSUPPORTED_FLAG;
+    if (record == 0 && (rule->NeedsRecord || (flags & ~MCI_WAIT) != 0))
+        return MCIERR_NULL_PARAMETER_BLOCK;
+
+    TDeviceTable& table = TDeviceTable::Instance();
+    std::unique_lock lock(table.Mutex());
+    if (command == MCI_OPEN)
+        return Open(table, flags, *reinterpret_cast<MCI_OPEN_PARMS*>(record));
+
+    const std::shared_ptr<TWaveAudioDevice> device = table.Find(id);
+    if (device == nullptr)
+        return MCIERR_INVALID_DEVICE_ID;
+    HWND completed = nullptr; // the window for a notice of a command that is done on return
+    MCIERROR result = 0;
+    switch (command) {
+    case MCI_PLAY:
+        result = device->Play(PlayRange(flags, record), NoticeWindow<MCI_PLAY_PARMS>(flags, record));
+        if (result == 0 && (flags & MCI_WAIT)) {
+            lock.unlock();
+            device->WaitWhilePlaying();
+        }
+        return result;
+    case MCI_RECORD:
+        return device->Record(NoticeWindow<MCI_RECORD_PARMS>(flags, record));
+    case MCI_SET:
+        result = device->Set(flags, record != 0 ? RecordAt<MCI_WAVE_SET_PARMS>(record) : MCI_WAVE_SET_PARMS{});
+        completed = NoticeWindow<MCI_WAVE_SET_PARMS>(flags, record);
+        break;
+    case MCI_SAVE:
+        result = Save(*device, flags, RecordAt<MCI_SAVE_PARMS>(record));
+        completed = NoticeWindow<MCI_SAVE_PARMS>(flags, record);
+        break;
+    case MCI_PAUSE:
+        result = device->Pause();
+        completed = NoticeWindow<MCI_GENERIC_PARMS>(flags, record);
+        break;
+    case MCI_RESUME:
+        result = device->Resume();
+        completed = NoticeWindow<MCI_GENERIC_PARMS>(flags, record);
+        break;
+    case MCI_STOP:
+        result = device->Stop();
+        completed = NoticeWindow<MCI_GENERIC_PARMS>(flags, record);
+        break;
+    case MCI_CLOSE:
+        table.Remove(id);
+        device->Close();
+        completed = NoticeWindow<MCI_GENERIC_PARMS>(flags, record);
+        break;
+    }
+    if (result == 0)
+        PostNotice(completed, MCI_NOTIFY_SUCCESSFUL, id);
+    return result;
+}
+
+} // namespace
+
+MCIERROR mciSendCommandA(MCIDEVICEID device, UINT command, DWORD_PTR flags, DWORD_PTR record)
+{
+    // Flags are 32 bits wide; anything above is no flag this library knows.
+    if (flags > 0xFFFFFFFFu)
+        return MCIERR_UNSUPPORTED_FLAG;
+    try {
+        return Send(device, command, static_cast<DWORD>(flags), record);
+    } catch (const std::bad_alloc&) {
+        return MCIERR_OUT_OF_RESOURCES;
+    } catch (const std::system_error&) { // a thread could not be started
+        return MCIERR_OUT_OF_RESOURCES;
+    }
+}
+
+MCIERROR mciGetWaveStatistics(MCIDEVICEID device, MCI_WAVE_STATISTICS* statistics)
+{
+    if (statistics == nullptr)
+        return MCIERR_NULL_PARAMETER_BLOCK;
+    TDeviceTable& table = TDeviceTable::Instance();
+    std::lock_guard lock(table.Mutex());
+    const std::shared_ptr<TWaveAudioDevice> found = table.Find(device);
+    if (found == nullptr)
+        return MCIERR_INVALID_DEVICE_ID;
+    *statistics = found->Statistics();
+    return 0;
+}
+
+unsigned mciGetOpenDeviceCount()
+{
+    TDeviceTable& table = TDeviceTable::Instance();
+    std::lock_guard lock(table.Mutex());
+    return table.Count();
+}

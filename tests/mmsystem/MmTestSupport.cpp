@@ -1,0 +1,282 @@
+#include "MmTestSupport.h"
+
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <thread>
+
+namespace mmtest {
+
+namespace {
+
+constexpr UINT SentinelMessage = WM_USER + 1;
+
+} // namespace
+
+void PrintTo(const TNotice& notice, std::ostream* out)
+{
+    *out << "{window " << notice.Window << ", code " << notice.Code << ", device " << notice.Device << "}";
+}
+
+void PrintTo(const TSoundSpec& spec, std::ostream* out)
+{
+    *out << spec.Channels << "ch_" << spec.Rate << "Hz_" << spec.Bits << "bit";
+}
+
+// ---- notices ----
+
+TNoticeLog::~TNoticeLog()
+{
+    for (TWindow& window : FWindows)
+        DeallocateHWnd(window.Handle);
+}
+
+HWND TNoticeLog::NewWindow()
+{
+    TWindow& window = FWindows.emplace_back(TWindow{this});
+    window.Handle = AllocateHWnd(TWndMethod(&window, &TWindow::WndProc));
+    return window.Handle;
+}
+
+void TNoticeLog::TWindow::WndProc(TMessage& message)
+{
+    if (message.Msg == MM_MCINOTIFY)
+        Log->FNotices.push_back({Handle, message.WParam, message.LParam});
+    else if (message.Msg == SentinelMessage)
+        SentinelSeen = true;
+}
+
+bool TNoticeLog::WaitForCount(std::size_t count)
+{
+    const auto deadline = std::chrono::steady_clock::now() + Patience;
+    while (FNotices.size() < count) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left <= 0ms)
+            return false;
+        if (WaitPostedMessage(left))
+            DispatchPostedMessages();
+    }
+    return true;
+}
+
+void TNoticeLog::Settle()
+{
+    HWND sentinel = NewWindow();
+    TWindow& window = FWindows.back();
+    PostMessage(sentinel, SentinelMessage, 0, 0);
+    const auto deadline = std::chrono::steady_clock::now() + Patience;
+    while (!window.SentinelSeen && std::chrono::steady_clock::now() < deadline) {
+        if (WaitPostedMessage(100ms))
+            DispatchPostedMessages();
+    }
+    ASSERT_TRUE(window.SentinelSeen);
+}
+
+// ---- the test fixture ----
+
+void TMmTest::SetUp()
+{
+    static const fs::path root = fs::temp_directory_path();
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("tonwerk-mm-") + std::to_string(getpid()) + "-" + test->name();
+    for (char& c : name) {
+        if (c == '/')
+            c = '_';
+    }
+    FScratch = root / name;
+    fs::remove_all(FScratch);
+    fs::create_directories(TempFolder());
+    setenv("TMPDIR", TempFolder().c_str(), 1);
+    FPreviousDirectory = fs::current_path();
+    fs::current_path(FScratch);
+    UseDummyDriver();
+}
+
+void TMmTest::TearDown()
+{
+    EXPECT_EQ(mciGetOpenDeviceCount(), 0u) << "a device was left open";
+    EXPECT_TRUE(FolderEntries(TempFolder()).empty()) << "a temporary file was left behind";
+    fs::current_path(FPreviousDirectory);
+    std::error_code ignored;
+    fs::permissions(FScratch, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(FScratch, ignored);
+}
+
+void TMmTest::UseDiskDriver(const fs::path& output, const fs::path& input, bool fast)
+{
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+    setenv("SDL_DISKAUDIOFILEIN", input.c_str(), 1);
+    if (fast)
+        setenv("SDL_DISKAUDIODELAY", "0", 1);
+    else
+        unsetenv("SDL_DISKAUDIODELAY");
+}
+
+void TMmTest::UseDummyDriver()
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+// ---- sound data ----
+
+std::vector<std::int16_t> NoiseSamples(std::size_t frames, int channels, int bits, std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> value(-32768, 32767);
+    std::vector<std::int16_t> samples(frames * channels);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        int sample = i < static_cast<std::size_t>(channels) ? (i % 2 == 0 ? 25600 : -25600) : value(random);
+        if (bits == 8)
+            sample = sample / 256 * 256;
+        samples[i] = static_cast<std::int16_t>(sample);
+    }
+    return samples;
+}
+
+void WriteWaveFile(const fs::path& path, const TSoundSpec& spec, const std::vector<std::int16_t>& samples)
+{
+    SF_INFO info{};
+    info.samplerate = spec.Rate;
+    info.channels = spec.Channels;
+    info.format = SF_FORMAT_WAV | (spec.Bits == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    const sf_count_t frames = static_cast<sf_count_t>(samples.size() / spec.Channels);
+    EXPECT_EQ(sf_writef_short(file, samples.data(), frames), frames);
+    sf_close(file);
+}
+
+std::vector<unsigned char> ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::int16_t> ReadSamples16(const fs::path& path)
+{
+    const std::vector<unsigned char> bytes = ReadBytes(path);
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+std::vector<std::string> FolderEntries(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// ---- MCI ----
+
+std::string ErrorText(MCIERROR code)
+{
+    char buffer[1024];
+    mciGetErrorStringA(code, buffer, sizeof buffer);
+    return buffer;
+}
+
+DWORD_PTR Callback(HWND window)
+{
+    return reinterpret_cast<DWORD_PTR>(window);
+}
+
+MCIDEVICEID OpenFile(const std::string& name)
+{
+    MCI_OPEN_PARMS parms{0, 0, nullptr, name.c_str(), nullptr};
+    const MCIERROR result = mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&parms));
+    EXPECT_EQ(result, 0u) << ErrorText(result);
+    return result == 0 ? parms.wDeviceID : 0;
+}
+
+MCIDEVICEID OpenRecording()
+{
+    MCI_OPEN_PARMS parms{0, 0, "waveaudio", "", nullptr};
+    const MCIERROR result = mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT | MCI_WAIT,
+                                            reinterpret_cast<DWORD_PTR>(&parms));
+    EXPECT_EQ(result, 0u) << ErrorText(result);
+    return result == 0 ? parms.wDeviceID : 0;
+}
+
+MCIERROR Play(MCIDEVICEID device, HWND notify, DWORD flags, DWORD from, DWORD to)
+{
+    MCI_PLAY_PARMS parms{Callback(notify), from, to};
+    if (notify != nullptr)
+        flags |= MCI_NOTIFY;
+    return mciSendCommandA(device, MCI_PLAY, flags, reinterpret_cast<DWORD_PTR>(&parms));
+}
+
+MCIERROR Record(MCIDEVICEID device, HWND notify)
+{
+    MCI_RECORD_PARMS parms{Callback(notify), 0, 0};
+    return mciSendCommandA(device, MCI_RECORD, notify != nullptr ? MCI_NOTIFY : 0, reinterpret_cast<DWORD_PTR>(&parms));
+}
+
+MCIERROR Generic(MCIDEVICEID device, UINT command, HWND notify)
+{
+    MCI_GENERIC_PARMS parms{Callback(notify)};
+    return mciSendCommandA(device, command, notify != nullptr ? MCI_NOTIFY : MCI_WAIT, reinterpret_cast<DWORD_PTR>(&parms));
+}
+
+MCIERROR SetFormat(MCIDEVICEID device, int channels, int rate, int bits)
+{
+    MCI_WAVE_SET_PARMS parms{};
+    parms.wFormatTag = WAVE_FORMAT_PCM;
+    parms.nChannels = static_cast<std::uint16_t>(channels);
+    parms.nSamplesPerSec = static_cast<DWORD>(rate);
+    parms.wBitsPerSample = static_cast<std::uint16_t>(bits);
+    parms.nBlockAlign = static_cast<std::uint16_t>(channels * (bits / 8));
+    parms.nAvgBytesPerSec = parms.nBlockAlign * parms.nSamplesPerSec;
+    const DWORD flags = MCI_WAIT | MCI_WAVE_SET_FORMATTAG | MCI_WAVE_SET_CHANNELS | MCI_WAVE_SET_SAMPLESPERSEC |
+                        MCI_WAVE_SET_AVGBYTESPERSEC | MCI_WAVE_SET_BLOCKALIGN | MCI_WAVE_SET_BITSPERSAMPLE;
+    return mciSendCommandA(device, MCI_SET, flags, reinterpret_cast<DWORD_PTR>(&parms));
+}
+
+MCIERROR Save(MCIDEVICEID device, const std::string& name)
+{
+    MCI_SAVE_PARMS parms{0, name.c_str()};
+    return mciSendCommandA(device, MCI_SAVE, MCI_SAVE_FILE | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&parms));
+}
+
+MCI_WAVE_STATISTICS Statistics(MCIDEVICEID device)
+{
+    MCI_WAVE_STATISTICS statistics{};
+    EXPECT_EQ(mciGetWaveStatistics(device, &statistics), 0u);
+    return statistics;
+}
+
+bool WaitUntil(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + Patience;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+} // namespace mmtest
+
+// Under LeakSanitizer: SDL 2.26's PulseAudio backend drops some of the libpulse operations it
+// starts (device lookups at start and on hot-plug), which leaks a few bytes inside libpulse.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libpulse.so\n";
+}

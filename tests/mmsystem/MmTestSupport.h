@@ -1,0 +1,128 @@
+// Shared pieces of the multimedia library's tests: a scratch folder per test, SDL's test drivers,
+// sound files made with libsndfile, a log of completion notices and short MCI helpers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <vcl/Messages.h>
+
+#include <mmsystem/Diagnostics.h>
+#include <mmsystem/MMSystem.h>
+
+namespace mmtest {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// What every wait in these tests allows before it counts as a failure.
+constexpr std::chrono::seconds Patience{20};
+
+struct TNotice {
+    HWND Window;
+    WPARAM Code;
+    LPARAM Device;
+    friend bool operator==(const TNotice&, const TNotice&) = default;
+};
+void PrintTo(const TNotice& notice, std::ostream* out);
+
+// Windows that receive MM_MCINOTIFY and one log, in arrival order, of what they received.
+class TNoticeLog {
+public:
+    TNoticeLog() = default;
+    ~TNoticeLog();
+    TNoticeLog(const TNoticeLog&) = delete;
+    TNoticeLog& operator=(const TNoticeLog&) = delete;
+
+    HWND NewWindow();
+    // Dispatches posted messages until the log holds count notices; false after Patience.
+    bool WaitForCount(std::size_t count);
+    // Dispatches everything posted until now, so that the log is complete up to this moment.
+    void Settle();
+    const std::vector<TNotice>& Notices() const { return FNotices; }
+
+private:
+    struct TWindow {
+        TNoticeLog* Log;
+        HWND Handle = nullptr;
+        bool SentinelSeen = false;
+        void WndProc(TMessage& message);
+    };
+    std::deque<TWindow> FWindows;
+    std::vector<TNotice> FNotices;
+};
+
+// A folder of its own for each test, the folder for temporary files (TMPDIR) inside it, the
+// current directory set to it, and SDL's dummy driver unless a test picks another.
+class TMmTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    const fs::path& Scratch() const { return FScratch; }
+    fs::path TempFolder() const { return FScratch / "tmp"; }
+
+    // SDL's disk driver: output written to 'output', capture read from 'input'. Fast: as fast
+    // as it can, else at the pace of real time.
+    static void UseDiskDriver(const fs::path& output, const fs::path& input, bool fast);
+    static void UseDummyDriver();
+
+    TNoticeLog Log;
+
+private:
+    fs::path FScratch;
+    fs::path FPreviousDirectory;
+};
+
+// ---- sound data ----
+
+struct TSoundSpec {
+    int Channels;
+    int Rate;
+    int Bits;
+};
+void PrintTo(const TSoundSpec& spec, std::ostream* out);
+
+// Deterministic noise of frames * channels samples. The first frame is loud in every channel,
+// so that it marks where the sound starts in the output. 8-bit sound holds only values that
+// 8 bits carry exactly (multiples of 256).
+std::vector<std::int16_t> NoiseSamples(std::size_t frames, int channels, int bits, std::uint32_t seed);
+
+// Writes a RIFF WAVE PCM file (8-bit unsigned or 16-bit) with libsndfile.
+void WriteWaveFile(const fs::path& path, const TSoundSpec& spec, const std::vector<std::int16_t>& samples);
+
+std::vector<unsigned char> ReadBytes(const fs::path& path);
+void WriteBytes(const fs::path& path, const std::vector<unsigned char>& bytes);
+std::vector<std::int16_t> ReadSamples16(const fs::path& path);
+
+// The files in a folder, by name.
+std::vector<std::string> FolderEntries(const fs::path& folder);
+
+// ---- MCI ----
+
+std::string ErrorText(MCIERROR code);
+DWORD_PTR Callback(HWND window);
+
+// 0 when the open fails (the failure is reported).
+MCIDEVICEID OpenFile(const std::string& name);
+MCIDEVICEID OpenRecording();
+MCIERROR Play(MCIDEVICEID device, HWND notify = nullptr, DWORD flags = 0, DWORD from = 0, DWORD to = 0);
+MCIERROR Record(MCIDEVICEID device, HWND notify = nullptr);
+// Pause, resume, stop or close; with MCI_NOTIFY when notify is given, else MCI_WAIT.
+MCIERROR Generic(MCIDEVICEID device, UINT command, HWND notify = nullptr);
+MCIERROR SetFormat(MCIDEVICEID device, int channels, int rate, int bits);
+MCIERROR Save(MCIDEVICEID device, const std::string& name);
+MCI_WAVE_STATISTICS Statistics(MCIDEVICEID device);
+
+// Polls the condition until it holds; false after Patience.
+bool WaitUntil(const std::function<bool()>& condition);
+
+} // namespace mmtest
