@@ -1,0 +1,85 @@
+// The panel on a real sound server (a private PulseAudio instance with a null sink, whose monitor
+// is the default source): playback takes the sound's own time, and a recording hears what
+// another panel plays.
+#include "FrameTestSupport.h"
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <vector>
+
+namespace frame_test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class PulseFrameTest : public TFrameTest {
+protected:
+    bool Stopped(const TTonwerkFrameKomp& panel) const
+    {
+        return panel.ToolButtonStop->GetDown() && !panel.ToolButtonPlay->GetDown();
+    }
+};
+
+// The largest absolute sample of a sound file, from 0 to 1.
+double Peak(const std::filesystem::path& path)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) {
+        ADD_FAILURE() << "cannot read " << path;
+        return 0;
+    }
+    std::vector<float> samples(static_cast<std::size_t>(info.frames * info.channels));
+    sf_readf_float(file, samples.data(), info.frames);
+    sf_close(file);
+    double peak = 0;
+    for (float sample : samples)
+        peak = std::max(peak, static_cast<double>(std::fabs(sample)));
+    return peak;
+}
+
+TEST_F(PulseFrameTest, PlaybackEndsAfterTheSoundsLengthAndStopsItself)
+{
+    ASSERT_TRUE(frame->LoadSound(Tone("ton.wav", 1.0)));
+    const Clock::time_point start = Clock::now();
+    frame->ToolButtonPlay->UserClick();
+    ASSERT_TRUE(ui.GetEntries().empty()) << ::testing::PrintToString(ui.Messages());
+    ASSERT_TRUE(WaitUntil([&] { return Stopped(*frame) && mciGetOpenDeviceCount() == 0; }));
+    EXPECT_GE(Clock::now() - start, 900ms);
+    EXPECT_TRUE(ui.GetEntries().empty());
+}
+
+TEST_F(PulseFrameTest, RecordingHearsAnotherPanelsPlayback)
+{
+    // The recorder takes mono, 22050 Hz, 16 bit and names its file itself.
+    frame->RadioGroupMonoStereo->UserPick(0);
+    frame->RadioGroupSamplesPerSec->UserPick(2);
+    struct THost {
+        void EndRecord(TObject*, bool& doStandard, AnsiString& soundName)
+        {
+            doStandard = false;
+            soundName = "gehoert.wav";
+        }
+    } host;
+    frame->SetOnEndRecord(TEndRecordEvent(&host, &THost::EndRecord));
+    TTonwerkFrameKomp player(nullptr);
+    ASSERT_TRUE(player.LoadSound(Tone("ton.wav", 1.0)));
+
+    frame->ToolButtonRecord->UserClick();
+    player.ToolButtonPlay->UserClick();
+    ASSERT_TRUE(ui.GetEntries().empty()) << ::testing::PrintToString(ui.Messages());
+    ASSERT_TRUE(WaitUntil([&] { return Stopped(player); }));
+    frame->ToolButtonStop->UserClick();
+
+    const TWaveInfo saved = ReadWaveInfo(scratch.Path() / "gehoert.wav");
+    EXPECT_EQ(saved.Channels, 1);
+    EXPECT_EQ(saved.SampleRate, 22050);
+    EXPECT_GE(saved.Frames, 22050 * 9 / 10);
+    // The tone was played at half of full scale; what came back is clearly not silence.
+    EXPECT_GT(Peak(scratch.Path() / "gehoert.wav"), 0.2);
+    EXPECT_TRUE(ui.GetEntries().empty());
+}
+
+}  // namespace
+}  // namespace frame_test

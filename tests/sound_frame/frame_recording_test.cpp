@@ -1,0 +1,485 @@
+// Recording and saving: the record button, the recording format, the end-of-recording event,
+// the save dialog, and what a failed record or save command leaves.
+#include "FrameTestSupport.h"
+
+#include <sndfile.h>
+
+namespace frame_test {
+namespace {
+
+// A host that handles OnEndRecord and remembers how it was called.
+struct TEndRecordHost {
+    std::function<void(bool& doStandard, AnsiString& soundName)> Action;
+    int Calls = 0;
+    TObject* Sender = nullptr;
+    bool DoStandardOnEntry = false;
+    AnsiString NameOnEntry;
+
+    void EndRecord(TObject* sender, bool& doStandard, AnsiString& soundName)
+    {
+        ++Calls;
+        Sender = sender;
+        DoStandardOnEntry = doStandard;
+        NameOnEntry = soundName;
+        if (Action)
+            Action(doStandard, soundName);
+    }
+    TEndRecordEvent Event() { return TEndRecordEvent(this, &TEndRecordHost::EndRecord); }
+    // Saves under the name without a dialog.
+    static TEndRecordHost Naming(const AnsiString& name)
+    {
+        TEndRecordHost host;
+        host.Action = [name](bool& doStandard, AnsiString& soundName) {
+            doStandard = false;
+            soundName = name;
+        };
+        return host;
+    }
+};
+
+// The one device open now (identifiers count from 1); 0 when none is.
+MCIDEVICEID OpenDevice()
+{
+    MCI_WAVE_STATISTICS statistics{};
+    for (MCIDEVICEID id = 1; id < 100000 && mciGetOpenDeviceCount() > 0; ++id)
+        if (mciGetWaveStatistics(id, &statistics) == 0)
+            return id;
+    return 0;
+}
+
+std::uint64_t FramesRecorded(MCIDEVICEID device)
+{
+    MCI_WAVE_STATISTICS statistics{};
+    return mciGetWaveStatistics(device, &statistics) == 0 ? statistics.FramesRecorded : 0;
+}
+
+class RecordingTest : public TFrameTest {
+protected:
+    // Presses record as the user does and waits until the recording holds some sound.
+    void RecordSomething()
+    {
+        frame->ToolButtonRecord->UserClick();
+        ASSERT_EQ(mciGetOpenDeviceCount(), 1u);
+        const MCIDEVICEID device = OpenDevice();
+        ASSERT_NE(device, 0u);
+        ASSERT_TRUE(WaitUntil([&] { return FramesRecorded(device) > 0; }));
+    }
+    std::filesystem::path InScratch(const AnsiString& name) const { return scratch.Path() / name; }
+};
+
+TEST_F(RecordingTest, RecordStartsWithUnnamedAndEnablesTheFileButtons)
+{
+    frame->ToolButtonRecord->UserClick();
+    EXPECT_EQ(Caption(), "Unnamed.wav");
+    EXPECT_TRUE(frame->ToolButtonRecord->GetDown());
+    EXPECT_FALSE(frame->ToolButtonStop->GetDown());
+    EXPECT_TRUE(frame->ToolButtonPlay->GetEnabled());
+    EXPECT_TRUE(frame->ToolButtonStop->GetEnabled());
+    EXPECT_TRUE(frame->ToolButtonPause->GetEnabled());
+    EXPECT_EQ(mciGetOpenDeviceCount(), 1u);
+    // A recording never ends on a successful notice.
+    PostNotice(MCI_NOTIFY_SUCCESSFUL);
+    EXPECT_EQ(mciGetOpenDeviceCount(), 1u);
+    EXPECT_TRUE(ui.GetEntries().empty());
+}
+
+// What the host's handler does and how the user answers the save dialog decide where the
+// recording goes.
+struct TEndRecordCase {
+    const char* Title;
+    bool HasHandler;
+    bool DoStandard;       // left by the handler
+    const char* Name;      // left by the handler
+    enum { NoDialog, Confirm, Cancel } Answer;
+    const char* Chosen;    // confirmed in the dialog, inside the scratch directory
+    const char* Proposed;  // the dialog's file name as offered
+    const char* Saved;     // the file that receives the recording, inside the scratch directory
+    const char* Caption;   // the file line afterwards; "*" marks the scratch directory
+    const char* SoundDir;  // afterwards; "*" marks the scratch directory
+};
+
+void PrintTo(const TEndRecordCase& c, std::ostream* os) { *os << c.Title; }
+
+const TEndRecordCase EndRecordCases[] = {
+    {"HandlerNamesDefaultWav", true, false, "Default.wav", TEndRecordCase::NoDialog, nullptr, nullptr,
+     "Default.wav", "Default.wav", "*"},
+    {"NoHandlerConfirmedNameGetsWavExtension", false, true, nullptr, TEndRecordCase::Confirm, "sub/take", "Unnamed.wav",
+     "sub/take.wav", "*/sub/take.wav", "*/sub/"},
+    {"NoHandlerCancelSavesTheProposedName", false, true, nullptr, TEndRecordCase::Cancel, nullptr, "Unnamed.wav",
+     "Unnamed.wav", "Unnamed.wav", "*"},
+    {"HandlerProposalCancelledIsSavedWithExtension", true, true, "Vorschlag", TEndRecordCase::Cancel, nullptr,
+     "Vorschlag", "Vorschlag.wav", "Vorschlag.wav", "*"},
+    {"EmptyNameWithoutDialogDiscards", true, false, "", TEndRecordCase::NoDialog, nullptr, nullptr, nullptr,
+     "Unnamed.wav", "*"},
+    {"EmptyNameDialogCancelledDiscards", true, true, "", TEndRecordCase::Cancel, nullptr, "", nullptr, "Unnamed.wav",
+     "*"},
+    {"OtherExtensionIsKept", true, false, "take.snd", TEndRecordCase::NoDialog, nullptr, nullptr, "take.snd",
+     "take.snd", "*"},
+    {"DotInADirectoryIsNoExtension", true, false, "sub.d/take", TEndRecordCase::NoDialog, nullptr, nullptr,
+     "sub.d/take.wav", "sub.d/take.wav", "*"},
+};
+
+class EndRecordTest : public RecordingTest, public ::testing::WithParamInterface<TEndRecordCase> {
+protected:
+    AnsiString InScratchText(const char* pattern) const
+    {
+        AnsiString text = pattern;
+        if (!text.empty() && text[0] == '*')
+            text = scratch.Path().string() + text.substr(1);
+        return text;
+    }
+};
+
+TEST_P(EndRecordTest, SavesWhereHandlerAndDialogSay)
+{
+    const TEndRecordCase& c = GetParam();
+    std::filesystem::create_directory(InScratch("sub"));
+    std::filesystem::create_directory(InScratch("sub.d"));
+    TEndRecordHost host;
+    if (c.HasHandler) {
+        host.Action = [&](bool& doStandard, AnsiString& soundName) {
+            doStandard = c.DoStandard;
+            soundName = c.Name;
+        };
+        frame->SetOnEndRecord(host.Event());
+    }
+    if (c.Answer == TEndRecordCase::Confirm)
+        ui.ConfirmFileDialog(InScratch(c.Chosen).string());
+    else if (c.Answer == TEndRecordCase::Cancel)
+        ui.CancelFileDialog();
+
+    RecordSomething();
+    frame->ToolButtonStop->UserClick();
+
+    if (c.HasHandler) {
+        EXPECT_EQ(host.Calls, 1);
+        EXPECT_EQ(host.Sender, frame.get());
+        EXPECT_TRUE(host.DoStandardOnEntry);
+        EXPECT_EQ(host.NameOnEntry, "Unnamed.wav");
+    }
+    const auto dialogs = ui.EntriesOf(TScriptedUserInterface::TKind::SaveDialog);
+    if (c.Proposed == nullptr) {
+        EXPECT_TRUE(dialogs.empty());
+    } else {
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].Dialog.FileName, c.Proposed);
+        EXPECT_EQ(dialogs[0].Dialog.Title, "Sounddatei speichern");
+        EXPECT_EQ(dialogs[0].Dialog.InitialDir, scratch.Path().string());
+        const std::vector<TFileFilter> filters = {{"Wave-Dateien (*.wav)", "*.wav"}, {"Alle Dateien (*.*)", "*.*"}};
+        EXPECT_EQ(dialogs[0].Dialog.Filters, filters);
+    }
+    EXPECT_TRUE(ui.AllAnswered());
+    EXPECT_TRUE(ui.Messages().empty());
+
+    EXPECT_EQ(Caption(), InScratchText(c.Caption));
+    EXPECT_EQ(frame->GetSoundDir(), InScratchText(c.SoundDir));
+    EXPECT_FALSE(frame->ToolButtonRecord->GetDown());
+    EXPECT_EQ(mciGetOpenDeviceCount(), 0u);
+
+    std::vector<AnsiString> expectedFiles;
+    if (c.Saved != nullptr) {
+        const TWaveInfo saved = ReadWaveInfo(InScratch(c.Saved));
+        EXPECT_EQ(saved.Format & SF_FORMAT_TYPEMASK, SF_FORMAT_WAV);
+        EXPECT_GT(saved.Frames, 0);
+        if (std::filesystem::path(c.Saved).parent_path().empty())
+            expectedFiles.push_back(c.Saved);
+    }
+    EXPECT_EQ(scratch.FileNames(), expectedFiles);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EndRecordTest, ::testing::ValuesIn(EndRecordCases),
+                         [](const auto& info) { return std::string(info.param.Title); });
+
+// All sixteen choices of the three radio groups, read back from the saved files.
+struct TFormatCase {
+    int Channels, SamplesPerSec, BitsPerSample;  // item indices
+};
+
+class RecordFormatTest : public RecordingTest, public ::testing::WithParamInterface<TFormatCase> {};
+
+TEST_P(RecordFormatTest, SavedFileHasTheChosenFormat)
+{
+    const TFormatCase& c = GetParam();
+    frame->RadioGroupMonoStereo->UserPick(c.Channels);
+    frame->RadioGroupSamplesPerSec->UserPick(c.SamplesPerSec);
+    frame->RadioGroupBitsPerSample->UserPick(c.BitsPerSample);
+    EXPECT_EQ(mciGetOpenDeviceCount(), 0u);  // picked while idle: kept for the next recording
+    TEndRecordHost host = TEndRecordHost::Naming("take.wav");
+    frame->SetOnEndRecord(host.Event());
+
+    RecordSomething();
+    frame->ToolButtonStop->UserClick();
+
+    const int rates[] = {8000, 11025, 22050, 44100};
+    const TWaveInfo saved = ReadWaveInfo(InScratch("take.wav"));
+    EXPECT_EQ(saved.Channels, c.Channels + 1);
+    EXPECT_EQ(saved.SampleRate, rates[c.SamplesPerSec]);
+    EXPECT_EQ(saved.Format, SF_FORMAT_WAV | (c.BitsPerSample == 0 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16));
+    EXPECT_GT(saved.Frames, 0);
+    EXPECT_TRUE(ui.GetEntries().empty());
+}
+
+std::vector<TFormatCase> AllFormats()
+{
+    std::vector<TFormatCase> cases;
+    for (int channels = 0; channels < 2; ++channels)
+        for (int rate = 0; rate < 4; ++rate)
+            for (int bits = 0; bits < 2; ++bits)
+                cases.push_back({channels, rate, bits});
+    return cases;
+}
+
+std::string FormatName(const ::testing::TestParamInfo<TFormatCase>& info)
+{
+    static const char* const rates[] = {"8000", "11025", "22050", "44100"};
+    return std::string(info.param.Channels == 0 ? "Mono" : "Stereo") + rates[info.param.SamplesPerSec] +
+           (info.param.BitsPerSample == 0 ? "Hz8Bit" : "Hz16Bit");
+}
+
+INSTANTIATE_TEST_SUITE_P(AllChoices, RecordFormatTest, ::testing::ValuesIn(AllFormats()), FormatName);
+
+TEST_F(RecordingTest, NoChannelChoiceShowsTheSetErrorAndRecordsAllTheSame)
+{
+    frame->RadioGroupMonoStereo->SetItemIndex(-1);
+    ui.AcknowledgeMessage();
+    RecordSomething();
+    EXPECT_EQ(ui.Messages(), std::vector<AnsiString>{ErrorText(MCIERR_BAD_WAVE_FORMAT)});
+    EXPECT_TRUE(frame->ToolButtonRecord->GetDown());
+
+    TEndRecordHost host = TEndRecordHost::Naming("take.wav");
+    frame->SetOnEndRecord(host.Event());
+    frame->ToolButtonStop->UserClick();
+    EXPECT_EQ(host.Calls, 1);
+    EXPECT_GT(ReadWaveInfo(InScratch("take.wav")).Frames, 0);
+    EXPECT_TRUE(ui.AllAnswered());
+}
+
+TEST_F(RecordingTest, FormatPickDuringARecordingIsRefusedAndTheRecordingGoesOn)
+{
+    TEndRecordHost host = TEndRecordHost::Naming("take.wav");
+    frame->SetOnEndRecord(host.Event());
+    RecordSomething();
+    ui.AcknowledgeMessage();
+    frame->RadioGroupMonoStereo->UserPick(0);
+    EXPECT_EQ(ui.Messages(), std::vector<AnsiString>{ErrorText(MCIERR_FORMAT_LOCKED)});
+    EXPECT_EQ(mciGetOpenDeviceCount(), 1u);
+
+    frame->ToolButtonStop->UserClick();
+    const TWaveInfo saved = ReadWaveInfo(InScratch("take.wav"));
+    EXPECT_EQ(saved.Channels, 2);
+    EXPECT_EQ(saved.SampleRate, 44100);
+    EXPECT_GT(saved.Frames, 0);
+    EXPECT_TRUE(ui.AllAnswered());
+}
+
+TEST_F(RecordingTest, FormatPickDuringAPlaybackShowsTheDevicesAnswer)
+{
+    ASSERT_TRUE(frame->LoadSound(Tone("ton.wav", 5)));
+    frame->ToolButtonPlay->UserClick();
+    ui.AcknowledgeMessage();
+    frame->RadioGroupSamplesPerSec->UserPick(0);
+    EXPECT_EQ(ui.Messages(), std::vector<AnsiString>{ErrorText(MCIERR_FORMAT_LOCKED)});
+    EXPECT_EQ(mciGetOpenDeviceCount(), 1u);
+    EXPECT_TRUE(frame->ToolButtonPlay->GetDown());
+    EXPECT_TRUE(ui.AllAnswered());
+}
+
+TEST_F(RecordingTest, FailedRecordCommandLeavesNoRecording)
+{
+    TEndRecordHost host = TEndRecordHost::Naming("take.wav");
+    frame->SetOnEndRecord(host.Event());
+    {
+        // No sound input: the device opens, the record command fails.
+        TEnvironmentVariable driver("SDL_AUDIODRIVER", "keiner");
+        ui.AcknowledgeMessage();
+        frame->ToolButtonRecord->UserClick();
+    }
+    EXPECT_EQ(ui.Messages(), std::vector<AnsiString>{ErrorText(MCIERR_NO_INPUT_DEVICE)});
+    EXPECT_FALSE(frame->ToolButtonRecord->GetDown());
+    EXPECT_EQ(mciGetOpenDeviceCount(), 0u);
+
+    // Nothing to finish: a stop raises no event and saves nothing.
+    frame->ToolButtonStop->UserClick();
+    EXPECT_EQ(host.Calls, 0);
+    EXPECT_TRUE(scratch.FileNames().empty());
+
+    // With sound input back, the next press records.
+    RecordSomething();
+    frame->ToolButtonStop->UserClick();
+    EXPECT_EQ(host.Calls, 1);
+    EXPECT_GT(ReadWaveInfo(InScratch("take.wav")).Frames, 0);
+    EXPECT_TRUE(ui.AllAnswered());
+}
+
+TEST_F(RecordingTest, StopDuringPausedRecordingSavesAndLeavesPauseDown)
+{
+    TEndRecordHost host = TEndRecordHost::Naming("take.wav");
+    frame->SetOnEndRecord(host.Event());
+    RecordSomething();
+    frame->ToolButtonPause->UserClick();
+    EXPECT_TRUE(frame->ToolButtonPause->GetDown());
+    EXPECT_FALSE(frame->ToolButtonRecord->GetDown());
+    EXPECT_FALSE(frame->ToolButtonRecord->GetEnabled());
+
+    frame->ToolButtonStop->UserClick();
+    EXPECT_EQ(host.Calls, 1);
+    EXPECT_GT(ReadWaveInfo(InScratch("take.wav")).Frames, 0);
+    EXPECT_TRUE(frame->ToolButtonPause->GetDown());
+    EXPECT_FALSE(frame->ToolButtonRecord->GetDown());
+    EXPECT_FALSE(frame->ToolButtonRecord->GetEnabled());
+    EXPECT_EQ(mciGetOpenDeviceCount(), 0u);
+    EXPECT_TRUE(ui.GetEntries().empty());
+}
+
+TEST_F(RecordingTest, PauseAndResumeKeepTheRecording)
+{
+    TEndRecordHost host = TEndRecordHost::Naming("take.wav");
+    frame->SetOnEndRecord(host.Event());
+    RecordSomething();
+    frame->ToolButtonPause->UserClick();
+    frame->ToolButtonPause->UserClick();
+    EXPECT_TRUE(frame->ToolButtonRecord->GetDown());
+    EXPECT_TRUE(frame->ToolButtonRecord->GetEnabled());
+    // The resume's notice is taken; the recording runs on.
+    DispatchPostedMessages();
+    EXPECT_EQ(mciGetOpenDeviceCount(), 1u);
+    frame->ToolButtonStop->UserClick();
+    EXPECT_EQ(host.Calls, 1);
+    EXPECT_GT(ReadWaveInfo(InScratch("take.wav")).Frames, 0);
+}
+
+TEST_F(RecordingTest, HandlerExceptionLeavesTheRecordingForTheNextStop)
+{
+    TEndRecordHost host;
+    host.Action = [&](bool& doStandard, AnsiString& soundName) {
+        if (host.Calls == 1)
+            throw Exception("Host gestört");
+        doStandard = false;
+        soundName = "take.wav";
+    };
+    frame->SetOnEndRecord(host.Event());
+    RecordSomething();
+    EXPECT_THROW(frame->StopSound(), Exception);
+    EXPECT_EQ(mciGetOpenDeviceCount(), 1u);
+    frame->StopSound();
+    EXPECT_EQ(host.Calls, 2);
+    EXPECT_EQ(mciGetOpenDeviceCount(), 0u);
+    EXPECT_GT(ReadWaveInfo(InScratch("take.wav")).Frames, 0);
+}
+
+TEST_F(RecordingTest, DestructionDropsARunningRecording)
+{
+    TEndRecordHost host = TEndRecordHost::Naming("take.wav");
+    frame->SetOnEndRecord(host.Event());
+    RecordSomething();
+    frame.reset();
+    EXPECT_EQ(host.Calls, 0);
+    EXPECT_EQ(mciGetOpenDeviceCount(), 0u);
+    EXPECT_TRUE(scratch.FileNames().empty());
+    EXPECT_TRUE(ui.GetEntries().empty());
+}
+
+TEST_F(RecordingTest, DestructionClosesAPlayback)
+{
+    ASSERT_TRUE(frame->LoadSound(Tone("ton.wav", 5)));
+    frame->ToolButtonPlay->UserClick();
+    ASSERT_EQ(mciGetOpenDeviceCount(), 1u);
+    frame.reset();
+    EXPECT_EQ(mciGetOpenDeviceCount(), 0u);
+}
+
+// A save that fails is shown, and the user is asked again with the name that failed.
+TEST_F(RecordingTest, FailedSaveIsShownAndOfferedAgainUntilItSucceeds)
+{
+    TEndRecordHost host = TEndRecordHost::Naming(scratch / "fehlt/take.wav");
+    frame->SetOnEndRecord(host.Event());
+    AnsiString captionWhileAsked;
+    ui.AcknowledgeMessage();
+    ui.ConfirmFileDialog(scratch / "auch-fehlt/take.wav", [&] { captionWhileAsked = Caption(); });
+    ui.AcknowledgeMessage();
+    ui.ConfirmFileDialog(scratch / "take");
+    RecordSomething();
+    frame->ToolButtonStop->UserClick();
+
+    EXPECT_EQ(ui.Messages(),
+              (std::vector<AnsiString>{ErrorText(MCIERR_SAVE_FOLDER_MISSING), ErrorText(MCIERR_SAVE_FOLDER_MISSING)}));
+    const auto dialogs = ui.EntriesOf(TScriptedUserInterface::TKind::SaveDialog);
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[0].Dialog.FileName, scratch / "fehlt/take.wav");
+    EXPECT_EQ(dialogs[1].Dialog.FileName, scratch / "auch-fehlt/take.wav");
+    EXPECT_EQ(captionWhileAsked, "Unnamed.wav");
+    EXPECT_TRUE(ui.AllAnswered());
+
+    EXPECT_EQ(Caption(), scratch / "take.wav");
+    EXPECT_EQ(frame->GetSoundDir(), scratch.Path().string() + "/");
+    EXPECT_GT(ReadWaveInfo(InScratch("take.wav")).Frames, 0);
+    EXPECT_EQ(mciGetOpenDeviceCount(), 0u);
+}
+
+TEST_F(RecordingTest, FailedSaveThenCancelDiscardsTheRecording)
+{
+    TEndRecordHost host = TEndRecordHost::Naming(scratch / "fehlt/take.wav");
+    frame->SetOnEndRecord(host.Event());
+    ui.AcknowledgeMessage();
+    ui.CancelFileDialog();
+    RecordSomething();
+    frame->ToolButtonStop->UserClick();
+
+    EXPECT_EQ(ui.Messages().size(), 1u);
+    EXPECT_TRUE(ui.AllAnswered());
+    EXPECT_EQ(Caption(), "Unnamed.wav");
+    EXPECT_TRUE(scratch.FileNames().empty());
+    EXPECT_EQ(mciGetOpenDeviceCount(), 0u);
+    EXPECT_FALSE(frame->ToolButtonRecord->GetDown());
+}
+
+// A second start never ends or loses a running recording.
+TEST_F(RecordingTest, PlayAndRecordDuringARecordingAreRefused)
+{
+    ASSERT_TRUE(frame->LoadSound(Tone("ton.wav", 5)));
+    RecordSomething();
+    const MCIDEVICEID recording = OpenDevice();
+
+    frame->ToolButtonPlay->UserClick();
+    EXPECT_FALSE(frame->ToolButtonPlay->GetDown());  // the click's press is taken back
+    EXPECT_FALSE(frame->ToolButtonStop->GetDown());
+    EXPECT_FALSE(frame->StartPlay());
+    EXPECT_FALSE(frame->StartRecord());
+    frame->ToolButtonRecord->UserClick();
+    EXPECT_TRUE(frame->ToolButtonRecord->GetDown());
+    EXPECT_EQ(Caption(), "Unnamed.wav");
+    EXPECT_EQ(mciGetOpenDeviceCount(), 1u);
+    EXPECT_EQ(OpenDevice(), recording);
+    EXPECT_TRUE(ui.GetEntries().empty());
+
+    TEndRecordHost host = TEndRecordHost::Naming("take.wav");
+    frame->SetOnEndRecord(host.Event());
+    frame->ToolButtonStop->UserClick();
+    EXPECT_EQ(host.NameOnEntry, "Unnamed.wav");
+    EXPECT_GT(ReadWaveInfo(InScratch("take.wav")).Frames, 0);
+}
+
+TEST_F(RecordingTest, RecordDuringAPlaybackEndsThePlaybackFirst)
+{
+    ASSERT_TRUE(frame->LoadSound(Tone("ton.wav", 5)));
+    frame->ToolButtonPlay->UserClick();
+    const MCIDEVICEID playback = OpenDevice();
+    frame->ToolButtonPause->UserClick();
+    ASSERT_NE(playback, 0u);
+
+    RecordSomething();
+    EXPECT_NE(OpenDevice(), playback);
+    EXPECT_FALSE(frame->ToolButtonPause->GetDown());  // released with the playback
+    EXPECT_TRUE(frame->ToolButtonRecord->GetDown());
+
+    TEndRecordHost host = TEndRecordHost::Naming("take.wav");
+    frame->SetOnEndRecord(host.Event());
+    frame->ToolButtonStop->UserClick();
+    EXPECT_EQ(host.Calls, 1);
+    EXPECT_GT(ReadWaveInfo(InScratch("take.wav")).Frames, 0);
+    EXPECT_EQ(mciGetOpenDeviceCount(), 0u);
+    EXPECT_TRUE(ui.GetEntries().empty());
+}
+
+}  // namespace
+}  // namespace frame_test
