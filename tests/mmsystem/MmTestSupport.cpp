@@ -24,9 +24,9 @@ void PrintTo(const TNotice& notice, std::ostream* out)
     *out << "{window " << notice.Window << ", code " << notice.Code << ", device " << notice.Device << "}";
 }
 
-void PrintTo(const TSoundSpec& spec, std::ostream* out)
+void PrintTo(const TSoundSpec& sound, std::ostream* out)
 {
-    *out << spec.Channels << "ch_" << spec.Rate << "Hz_" << spec.Bits << "bit";
+    *out << sound.Channels << "ch_" << sound.Rate << "Hz_" << sound.Bits << "bit";
 }
 
 // ---- notices ----
@@ -140,15 +140,15 @@ std::vector<std::int16_t> NoiseSamples(std::size_t frames, int channels, int bit
     return samples;
 }
 
-void WriteWaveFile(const fs::path& path, const TSoundSpec& spec, const std::vector<std::int16_t>& samples)
+void WriteWaveFile(const fs::path& path, const TSoundSpec& sound, const std::vector<std::int16_t>& samples)
 {
     SF_INFO info{};
-    info.samplerate = spec.Rate;
-    info.channels = spec.Channels;
-    info.format = SF_FORMAT_WAV | (spec.Bits == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
+    info.samplerate = sound.Rate;
+    info.channels = sound.Channels;
+    info.format = SF_FORMAT_WAV | (sound.Bits == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-    const sf_count_t frames = static_cast<sf_count_t>(samples.size() / spec.Channels);
+    const sf_count_t frames = static_cast<sf_count_t>(samples.size() / sound.Channels);
     EXPECT_EQ(sf_writef_short(file, samples.data(), frames), frames);
     sf_close(file);
 }

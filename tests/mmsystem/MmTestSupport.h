@@ -89,7 +89,7 @@ struct TSoundSpec {
     int Rate;
     int Bits;
 };
-void PrintTo(const TSoundSpec& spec, std::ostream* out);
+void PrintTo(const TSoundSpec& sound, std::ostream* out);
 
 // Deterministic noise of frames * channels samples. The first frame is loud in every channel,
 // so that it marks where the sound starts in the output. 8-bit sound holds only values that
@@ -97,7 +97,7 @@ void PrintTo(const TSoundSpec& spec, std::ostream* out);
 std::vector<std::int16_t> NoiseSamples(std::size_t frames, int channels, int bits, std::uint32_t seed);
 
 // Writes a RIFF WAVE PCM file (8-bit unsigned or 16-bit) with libsndfile.
-void WriteWaveFile(const fs::path& path, const TSoundSpec& spec, const std::vector<std::int16_t>& samples);
+void WriteWaveFile(const fs::path& path, const TSoundSpec& sound, const std::vector<std::int16_t>& samples);
 
 std::vector<unsigned char> ReadBytes(const fs::path& path);
 void WriteBytes(const fs::path& path, const std::vector<unsigned char>& bytes);

@@ -64,10 +64,10 @@ protected:
 
 TEST_P(PlaybackOutput, IsTheFileScaledByTheWaveOutputVolume)
 {
-    const auto [spec, volume] = GetParam();
-    const std::size_t frames = static_cast<std::size_t>(spec.Rate) / 5;
-    const std::vector<std::int16_t> samples = NoiseSamples(frames, spec.Channels, spec.Bits, 7);
-    WriteWaveFile("sound.wav", spec, samples);
+    const auto [sound, volume] = GetParam();
+    const std::size_t frames = static_cast<std::size_t>(sound.Rate) / 5;
+    const std::vector<std::int16_t> samples = NoiseSamples(frames, sound.Channels, sound.Bits, 7);
+    WriteWaveFile("sound.wav", sound, samples);
     UseDiskDriver(Scratch() / "output.raw", Scratch() / "input.raw", true);
     ASSERT_EQ(waveOutSetVolume(0, volume), MMSYSERR_NOERROR);
 
@@ -85,7 +85,7 @@ TEST_P(PlaybackOutput, IsTheFileScaledByTheWaveOutputVolume)
     if (volume == 0)
         EXPECT_TRUE(std::all_of(output.begin(), output.end(), [](std::int16_t s) { return s == 0; }));
     else
-        EXPECT_TRUE(SamplesMatch(FromFirstSound(output), ExpectedOutput(samples, spec.Channels, volume)));
+        EXPECT_TRUE(SamplesMatch(FromFirstSound(output), ExpectedOutput(samples, sound.Channels, volume)));
 }
 
 INSTANTIATE_TEST_SUITE_P(FormatsAndVolumes, PlaybackOutput,
@@ -95,11 +95,11 @@ INSTANTIATE_TEST_SUITE_P(FormatsAndVolumes, PlaybackOutput,
                                             ::testing::Values(0xFFFFFFFFu, 0x80008000u, 0x0000FFFFu, 0xFFFF0000u,
                                                               0x4000C000u, 0u)),
                          [](const auto& info) {
-                             const TSoundSpec spec = std::get<0>(info.param);
+                             const TSoundSpec sound = std::get<0>(info.param);
                              char volume[16];
                              std::snprintf(volume, sizeof volume, "%08X", static_cast<unsigned>(std::get<1>(info.param)));
-                             return std::to_string(spec.Channels) + "ch_" + std::to_string(spec.Rate) + "Hz_" +
-                                    std::to_string(spec.Bits) + "bit_volume" + volume;
+                             return std::to_string(sound.Channels) + "ch_" + std::to_string(sound.Rate) + "Hz_" +
+                                    std::to_string(sound.Bits) + "bit_volume" + volume;
                          });
 
 using PlaybackVolume = PlaybackOutput;
@@ -108,14 +108,14 @@ using PlaybackVolume = PlaybackOutput;
 // reaches every running playback with the next device buffer.
 TEST_F(PlaybackVolume, ChangeReachesEveryRunningPlaybackAtOnce)
 {
-    const TSoundSpec spec{2, 8000, 16};
+    const TSoundSpec sound{2, 8000, 16};
     const std::size_t frames = 3 * 8000;
     std::vector<std::int16_t> samples;
     for (std::size_t frame = 0; frame < frames; ++frame) {
         samples.push_back(20000);
         samples.push_back(-12000);
     }
-    WriteWaveFile("steady.wav", spec, samples);
+    WriteWaveFile("steady.wav", sound, samples);
     const MCIDEVICEID first = OpenFile("steady.wav");
     const MCIDEVICEID second = OpenFile("steady.wav");
     // The disk driver takes its file name when the device opens, that is on play.
@@ -152,7 +152,7 @@ TEST_F(PlaybackVolume, ChangeReachesEveryRunningPlaybackAtOnce)
         EXPECT_GT(loudFrames, 0u);
         EXPECT_GE(quietFrames, 4000u);
         // Within 100 ms of sound after the change, whatever the device's buffer.
-        EXPECT_LE(loudFrames, playedAtChange[index] + spec.Rate / 10);
+        EXPECT_LE(loudFrames, playedAtChange[index] + sound.Rate / 10);
         EXPECT_TRUE(std::all_of(output.begin() + 2 * frame, output.end(), [](std::int16_t s) { return s == 0; }))
             << "the output holds other levels than the two volumes";
         ++index;

@@ -12,7 +12,7 @@
 namespace mmtest {
 namespace {
 
-int BlockAlign(const TSoundSpec& spec) { return spec.Channels * spec.Bits / 8; }
+int BlockAlign(const TSoundSpec& sound) { return sound.Channels * sound.Bits / 8; }
 
 std::vector<unsigned char> RandomBytes(std::size_t count, std::uint32_t seed)
 {
@@ -68,14 +68,14 @@ TWaveFile ParseWave(const std::vector<unsigned char>& bytes)
     return wave;
 }
 
-::testing::AssertionResult IsWaveOfFormat(const TWaveFile& wave, const TSoundSpec& spec)
+::testing::AssertionResult IsWaveOfFormat(const TWaveFile& wave, const TSoundSpec& sound)
 {
     if (!wave.Valid)
         return ::testing::AssertionFailure() << "not a complete RIFF WAVE file";
-    const auto align = static_cast<std::uint16_t>(BlockAlign(spec));
-    if (wave.FormatTag != WAVE_FORMAT_PCM || wave.Channels != spec.Channels ||
-        wave.SamplesPerSec != static_cast<std::uint32_t>(spec.Rate) || wave.BitsPerSample != spec.Bits ||
-        wave.BlockAlign != align || wave.AvgBytesPerSec != align * static_cast<std::uint32_t>(spec.Rate))
+    const auto align = static_cast<std::uint16_t>(BlockAlign(sound));
+    if (wave.FormatTag != WAVE_FORMAT_PCM || wave.Channels != sound.Channels ||
+        wave.SamplesPerSec != static_cast<std::uint32_t>(sound.Rate) || wave.BitsPerSample != sound.Bits ||
+        wave.BlockAlign != align || wave.AvgBytesPerSec != align * static_cast<std::uint32_t>(sound.Rate))
         return ::testing::AssertionFailure()
                << "format tag " << wave.FormatTag << ", " << wave.Channels << " channels, " << wave.SamplesPerSec
                << " Hz, " << wave.BitsPerSample << " bits, block " << wave.BlockAlign << ", " << wave.AvgBytesPerSec
@@ -108,14 +108,14 @@ class RecordingFormat : public TMmTest, public ::testing::WithParamInterface<TSo
 
 TEST_P(RecordingFormat, SavesTheCapturedSamplesInExactlyTheSetFormat)
 {
-    const TSoundSpec spec = GetParam();
-    const std::size_t frames = static_cast<std::size_t>(spec.Rate) / 4;
-    const std::vector<unsigned char> input = RandomBytes(frames * BlockAlign(spec), 11);
+    const TSoundSpec sound = GetParam();
+    const std::size_t frames = static_cast<std::size_t>(sound.Rate) / 4;
+    const std::vector<unsigned char> input = RandomBytes(frames * BlockAlign(sound), 11);
     WriteBytes(Scratch() / "input.raw", input);
     UseDiskDriver(Scratch() / "output.raw", Scratch() / "input.raw", true);
 
     const MCIDEVICEID device = OpenRecording();
-    ASSERT_EQ(SetFormat(device, spec.Channels, spec.Rate, spec.Bits), 0u);
+    ASSERT_EQ(SetFormat(device, sound.Channels, sound.Rate, sound.Bits), 0u);
     const HWND window = Log.NewWindow();
     ASSERT_EQ(Record(device, window), 0u);
     ASSERT_TRUE(WaitUntil([&] { return Statistics(device).FramesRecorded >= frames; }));
@@ -126,26 +126,26 @@ TEST_P(RecordingFormat, SavesTheCapturedSamplesInExactlyTheSetFormat)
     EXPECT_EQ(Log.Notices(), (std::vector<TNotice>{{window, MCI_NOTIFY_ABORTED, static_cast<LPARAM>(device)}}));
 
     const TWaveFile wave = ParseWave(ReadBytes("recording.wav"));
-    ASSERT_TRUE(IsWaveOfFormat(wave, spec));
+    ASSERT_TRUE(IsWaveOfFormat(wave, sound));
     EXPECT_TRUE(HoldsAt(wave.Data, 0, input));
-    EXPECT_TRUE(IsSilence(wave.Data, input.size(), spec.Bits)) << "after the input the disk driver captures silence";
+    EXPECT_TRUE(IsSilence(wave.Data, input.size(), sound.Bits)) << "after the input the disk driver captures silence";
 
     SF_INFO info{};
     SNDFILE* file = sf_open("recording.wav", SFM_READ, &info);
     ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
     sf_close(file);
-    EXPECT_EQ(info.format, SF_FORMAT_WAV | (spec.Bits == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16));
-    EXPECT_EQ(static_cast<std::size_t>(info.frames), wave.Data.size() / BlockAlign(spec));
+    EXPECT_EQ(info.format, SF_FORMAT_WAV | (sound.Bits == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16));
+    EXPECT_EQ(static_cast<std::size_t>(info.frames), wave.Data.size() / BlockAlign(sound));
 }
 
 std::vector<TSoundSpec> AllRecordingFormats()
 {
-    std::vector<TSoundSpec> specs;
+    std::vector<TSoundSpec> formats;
     for (int channels : {1, 2})
         for (int rate : {8000, 11025, 22050, 44100})
             for (int bits : {8, 16})
-                specs.push_back({channels, rate, bits});
-    return specs;
+                formats.push_back({channels, rate, bits});
+    return formats;
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFormats, RecordingFormat, ::testing::ValuesIn(AllRecordingFormats()),
@@ -168,14 +168,14 @@ class RecordingContinues : public TMmTest, public ::testing::WithParamInterface<
 
 TEST_P(RecordingContinues, AppendsToWhatWasRecorded)
 {
-    const TSoundSpec spec{1, 8000, 16};
+    const TSoundSpec sound{1, 8000, 16};
     const std::size_t frames = 2000;
-    const std::vector<unsigned char> input = RandomBytes(frames * BlockAlign(spec), 5);
+    const std::vector<unsigned char> input = RandomBytes(frames * BlockAlign(sound), 5);
     WriteBytes(Scratch() / "input.raw", input);
     UseDiskDriver(Scratch() / "output.raw", Scratch() / "input.raw", true);
 
     const MCIDEVICEID device = OpenRecording();
-    ASSERT_EQ(SetFormat(device, spec.Channels, spec.Rate, spec.Bits), 0u);
+    ASSERT_EQ(SetFormat(device, sound.Channels, sound.Rate, sound.Bits), 0u);
     ASSERT_EQ(Record(device), 0u);
     ASSERT_TRUE(WaitUntil([&] { return Statistics(device).FramesRecorded >= frames; }));
     ASSERT_EQ(Generic(device, GetParam().Halt), 0u);
@@ -189,9 +189,9 @@ TEST_P(RecordingContinues, AppendsToWhatWasRecorded)
     ASSERT_EQ(Generic(device, MCI_CLOSE), 0u);
 
     const TWaveFile wave = ParseWave(ReadBytes("recording.wav"));
-    ASSERT_TRUE(IsWaveOfFormat(wave, spec));
+    ASSERT_TRUE(IsWaveOfFormat(wave, sound));
     EXPECT_TRUE(HoldsAt(wave.Data, 0, input));
-    EXPECT_TRUE(HoldsAt(wave.Data, first * BlockAlign(spec), input));
+    EXPECT_TRUE(HoldsAt(wave.Data, first * BlockAlign(sound), input));
 }
 
 INSTANTIATE_TEST_SUITE_P(HaltAndContinue, RecordingContinues,
@@ -202,15 +202,15 @@ INSTANTIATE_TEST_SUITE_P(HaltAndContinue, RecordingContinues,
 class RecordingSave : public TMmTest {
 protected:
     // A recording of a quarter second of the input, stopped.
-    MCIDEVICEID RecordQuarterSecond(const TSoundSpec& spec, bool setFormat = true)
+    MCIDEVICEID RecordQuarterSecond(const TSoundSpec& sound, bool setFormat = true)
     {
-        const std::size_t frames = static_cast<std::size_t>(spec.Rate) / 4;
-        FInput = RandomBytes(frames * BlockAlign(spec), 3);
+        const std::size_t frames = static_cast<std::size_t>(sound.Rate) / 4;
+        FInput = RandomBytes(frames * BlockAlign(sound), 3);
         WriteBytes(Scratch() / "input.raw", FInput);
         UseDiskDriver(Scratch() / "output.raw", Scratch() / "input.raw", true);
         const MCIDEVICEID device = OpenRecording();
         if (setFormat) {
-            EXPECT_EQ(SetFormat(device, spec.Channels, spec.Rate, spec.Bits), 0u);
+            EXPECT_EQ(SetFormat(device, sound.Channels, sound.Rate, sound.Bits), 0u);
         }
         EXPECT_EQ(Record(device), 0u);
         EXPECT_TRUE(WaitUntil([&] { return Statistics(device).FramesRecorded >= frames; }));
@@ -245,12 +245,12 @@ TEST_F(RecordingSave, RelativeNameResolvesAgainstTheCurrentDirectory)
 TEST_F(RecordingSave, ReplacesAnExistingFileWhole)
 {
     WriteBytes("recording.wav", std::vector<unsigned char>(1 << 20, 0x55));
-    const TSoundSpec spec{1, 8000, 8};
-    const MCIDEVICEID device = RecordQuarterSecond(spec);
+    const TSoundSpec sound{1, 8000, 8};
+    const MCIDEVICEID device = RecordQuarterSecond(sound);
     ASSERT_EQ(Save(device, "recording.wav"), 0u);
     ASSERT_EQ(Generic(device, MCI_CLOSE), 0u);
     const TWaveFile wave = ParseWave(ReadBytes("recording.wav"));
-    EXPECT_TRUE(IsWaveOfFormat(wave, spec)) << "the file must hold the recording only";
+    EXPECT_TRUE(IsWaveOfFormat(wave, sound)) << "the file must hold the recording only";
 }
 
 // A save that fails half-way leaves the old file as it was and no partial file beside it.

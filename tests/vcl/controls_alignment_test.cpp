@@ -37,10 +37,10 @@ TEST_P(AlignmentTable, ChildrenTakeTheirPlacesInOrderOfAlignment)
 {
     auto panel = PlainPanel();
     std::vector<TControl*> children;
-    for (const TChildSpec& spec : GetParam().Children) {
+    for (const TChildSpec& layout : GetParam().Children) {
         auto* child = new TPanel(nullptr);
-        child->SetBounds(7, 9, spec.Width, spec.Height);
-        child->SetAlign(spec.Align);
+        child->SetBounds(7, 9, layout.Width, layout.Height);
+        child->SetAlign(layout.Align);
         child->SetParent(panel.get());
         children.push_back(child);
     }

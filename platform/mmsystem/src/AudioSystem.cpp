@@ -29,11 +29,11 @@ std::uint16_t DeviceBufferFrames(int rate)
     return frames;
 }
 
-bool TSdlAudioDevice::Open(bool capture, const SDL_AudioSpec& spec)
+bool TSdlAudioDevice::Open(bool capture, const SDL_AudioSpec& wanted)
 {
     Close();
     SDL_AudioSpec obtained{};
-    FId = SDL_OpenAudioDevice(nullptr, capture ? 1 : 0, &spec, &obtained, 0);
+    FId = SDL_OpenAudioDevice(nullptr, capture ? 1 : 0, &wanted, &obtained, 0);
     return FId != 0;
 }
 

@@ -37,7 +37,7 @@ public:
 
     // Opens the default output or capture device in exactly this format; SDL converts from what
     // the hardware has. False when no device could be opened.
-    bool Open(bool capture, const SDL_AudioSpec& spec);
+    bool Open(bool capture, const SDL_AudioSpec& wanted);
     void Close();
     bool IsOpen() const { return FId != 0; }
 

@@ -18,14 +18,14 @@ bool TCapture::Open(const TWaveFormat& format)
     Stop();
     FRing = std::make_unique<TFrameRing>(format.SamplesPerSec * RingSeconds, format.BlockAlign());
     FWriteBuffer.assign(WriteChunkFrames * format.BlockAlign(), 0);
-    SDL_AudioSpec spec{};
-    spec.freq = static_cast<int>(format.SamplesPerSec);
-    spec.format = format.BitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-    spec.channels = static_cast<Uint8>(format.Channels);
-    spec.samples = DeviceBufferFrames(spec.freq);
-    spec.callback = &TCapture::AudioCallback;
-    spec.userdata = this;
-    return FDevice.Open(true, spec);
+    SDL_AudioSpec wanted{};
+    wanted.freq = static_cast<int>(format.SamplesPerSec);
+    wanted.format = format.BitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+    wanted.channels = static_cast<Uint8>(format.Channels);
+    wanted.samples = DeviceBufferFrames(wanted.freq);
+    wanted.callback = &TCapture::AudioCallback;
+    wanted.userdata = this;
+    return FDevice.Open(true, wanted);
 }
 
 void TCapture::Run(TFailureHandler onFailure)

@@ -35,14 +35,14 @@ bool TPlayback::Open()
     if (FDevice.IsOpen() && !FDevice.IsLost())
         return true;
     Close();
-    SDL_AudioSpec spec{};
-    spec.freq = FFile.Rate();
-    spec.format = AUDIO_S16SYS;
-    spec.channels = OutputChannels;
-    spec.samples = DeviceBufferFrames(spec.freq);
-    spec.callback = &TPlayback::AudioCallback;
-    spec.userdata = this;
-    return FDevice.Open(false, spec);
+    SDL_AudioSpec wanted{};
+    wanted.freq = FFile.Rate();
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = OutputChannels;
+    wanted.samples = DeviceBufferFrames(wanted.freq);
+    wanted.callback = &TPlayback::AudioCallback;
+    wanted.userdata = this;
+    return FDevice.Open(false, wanted);
 }
 
 void TPlayback::Start(std::int64_t from, std::int64_t to, TEndHandler onEnd)
