@@ -1,0 +1,48 @@
+// The Qt widget set: shows the class library's controls as real Qt widgets, feeds the user's input
+// back through the controls' user-input entries, drains the posted-message queue from Qt's event
+// loop and provides real message boxes and file dialogs as the modal user interface.
+//
+// A program's entry installs it before Application->Initialize() and keeps it until the end:
+//
+//   int main(int argc, char** argv)
+//   {
+//       const auto qt = InstallQtWidgetSet(argc, argv);  // null without a display
+//       Application->Initialize();
+//       ...
+//       DoneApplication();
+//   }
+//
+// Without a display the class library runs on without any widget set. Everything here belongs to
+// the user-interface thread: the thread that installs it.
+#pragma once
+
+#include <memory>
+
+// The widget set installed for the lifetime of the object.
+class TQtWidgetSetInstallation {
+public:
+    // Creates the QApplication unless one exists (argc and argv must outlive the installation, as
+    // Qt requires), installs the widget set (SetWidgetSet) and the posted-message wakeup.
+    // EInvalidOperation when a widget set is installed already.
+    TQtWidgetSetInstallation(int& argc, char** argv);
+    // Removes the widget set (every peer goes, the forms stay), the wakeup, and the QApplication
+    // when the installation created it.
+    ~TQtWidgetSetInstallation();
+    TQtWidgetSetInstallation(const TQtWidgetSetInstallation&) = delete;
+    TQtWidgetSetInstallation& operator=(const TQtWidgetSetInstallation&) = delete;
+
+    // True when the installation created the QApplication; false when the host had one.
+    bool OwnsApplication() const;
+
+private:
+    struct TState;
+    std::unique_ptr<TState> FState;
+};
+
+// True when Qt can show windows here: QT_QPA_PLATFORM names a platform, or (on X11 and Wayland
+// systems) DISPLAY or WAYLAND_DISPLAY is set.
+bool QtDisplayAvailable();
+
+// The installation when a display is available; null otherwise, and the class library then runs
+// without a widget set (the console's modal user interface).
+std::unique_ptr<TQtWidgetSetInstallation> InstallQtWidgetSet(int& argc, char** argv);

@@ -1,0 +1,131 @@
+#include <vcl/qt/QtWidgetSet.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFontMetrics>
+#include <QtGlobal>
+
+#include "QtConvert.h"
+#include "QtMessagePump.h"
+#include "QtPeers.h"
+#include "QtUserInterface.h"
+
+namespace {
+
+template <class Peer, class... Args>
+std::unique_ptr<TControlPeer> Build(Args&&... args)
+{
+    auto peer = std::make_unique<Peer>(std::forward<Args>(args)...);
+    peer->ReadAll();
+    return peer;
+}
+
+class TQtWidgetSet : public TWidgetSet {
+public:
+    std::unique_ptr<TControlPeer> CreatePeer(TControl& control) override
+    {
+        if (auto* form = dynamic_cast<TForm*>(&control))
+            return Build<TFormPeer>(*form);
+        // Every other control lives inside its parent's widget.
+        if (TQtPeer::Of(control.GetParent()) == nullptr)
+            return nullptr;
+        if (auto* scrolling = dynamic_cast<TScrollingWinControl*>(&control))
+            return Build<TScrollingPeer>(*scrolling, new TFramedWidget);
+        if (auto* radioGroup = dynamic_cast<TRadioGroup*>(&control))
+            return Build<TRadioGroupPeer>(*radioGroup);
+        if (auto* groupBox = dynamic_cast<TCustomGroupBox*>(&control))
+            return Build<TGroupBoxPeer>(*groupBox);
+        if (auto* panel = dynamic_cast<TPanel*>(&control))
+            return Build<TPanelPeer>(*panel);
+        if (auto* button = dynamic_cast<TButton*>(&control))
+            return Build<TButtonPeer>(*button);
+        if (auto* trackBar = dynamic_cast<TTrackBar*>(&control))
+            return Build<TTrackBarPeer>(*trackBar);
+        if (auto* toolBar = dynamic_cast<TToolBar*>(&control))
+            return Build<TToolBarPeer>(*toolBar);
+        if (auto* toolButton = dynamic_cast<TToolButton*>(&control))
+            return Build<TToolButtonPeer>(*toolButton);
+        if (auto* speedButton = dynamic_cast<TSpeedButton*>(&control))
+            return Build<TSpeedButtonPeer>(*speedButton);
+        if (auto* label = dynamic_cast<TLabel*>(&control))
+            return Build<TLabelPeer>(*label);
+        if (auto* windowed = dynamic_cast<TWinControl*>(&control))
+            return Build<TContainerPeer>(*windowed);
+        // A graphic control of no known kind draws nothing.
+        return nullptr;
+    }
+
+    TSize TextExtent(const TFont& font, const AnsiString& text) override
+    {
+        const QFontMetrics metrics(ToQFont(font));
+        return {metrics.horizontalAdvance(text.empty() ? QStringLiteral(" ") : ToQString(text)), metrics.height()};
+    }
+
+    void ProcessEvents(bool waitForMore) override
+    {
+        QCoreApplication::processEvents(waitForMore ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents
+                                                    : QEventLoop::AllEvents);
+    }
+
+    TModalUserInterface& UserInterface() override { return FUserInterface; }
+
+private:
+    TQtUserInterface FUserInterface;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Installation
+
+struct TQtWidgetSetInstallation::TState {
+    std::unique_ptr<QApplication> OwnApplication;
+    std::unique_ptr<TPostedMessagePump> Pump;
+    std::unique_ptr<TQtWidgetSet> WidgetSet;
+};
+
+TQtWidgetSetInstallation::TQtWidgetSetInstallation(int& argc, char** argv) : FState(std::make_unique<TState>())
+{
+    if (GetWidgetSet() != nullptr)
+        throw EInvalidOperation("A widget set is installed already");
+    if (QCoreApplication::instance() == nullptr)
+        FState->OwnApplication = std::make_unique<QApplication>(argc, argv);
+    else if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+        throw EInvalidOperation(
+            "The Qt widget set needs a QApplication, and the program has another Qt application object");
+    FState->Pump = std::make_unique<TPostedMessagePump>();
+    FState->WidgetSet = std::make_unique<TQtWidgetSet>();
+    SetWidgetSet(FState->WidgetSet.get());
+}
+
+TQtWidgetSetInstallation::~TQtWidgetSetInstallation()
+{
+    if (GetWidgetSet() == FState->WidgetSet.get())
+        SetWidgetSet(nullptr);
+    FState->Pump.reset();
+    FlushDisposedWidgets();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    FState->WidgetSet.reset();
+    FState->OwnApplication.reset();
+}
+
+bool TQtWidgetSetInstallation::OwnsApplication() const { return FState->OwnApplication != nullptr; }
+
+bool QtDisplayAvailable()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return true;
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    return true;
+#else
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#endif
+}
+
+std::unique_ptr<TQtWidgetSetInstallation> InstallQtWidgetSet(int& argc, char** argv)
+{
+    if (!QtDisplayAvailable())
+        return nullptr;
+    return std::make_unique<TQtWidgetSetInstallation>(argc, argv);
+}
