@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One entry for a fresh Debian machine:
 #   tonwerk.sh test [--sanitize]   install what is missing, build, run the whole test suite
-#   tonwerk.sh run                 install what is missing, build, start the test program
+#   tonwerk.sh run                 install what is missing, build the test program, install its
+#                                  sample sounds and start it (scripts/start-test-program.sh)
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -22,11 +23,15 @@ preset() {
     fi
 }
 
+# build PRESET [TARGET...]: everything, or only the targets named.
 build() {
     local p=$1
+    shift
+    local targets=()
+    [ $# -eq 0 ] || targets=(--target "$@")
     bash scripts/setup-debian.sh
     cmake --preset "$p"
-    cmake --build --preset "$p" -j "$(nproc)"
+    cmake --build --preset "$p" -j "$(nproc)" "${targets[@]}"
 }
 
 case "${1:-}" in
@@ -37,7 +42,7 @@ test)
     ;;
 run)
     p=$(preset)
-    build "$p"
+    build "$p" TonwerkDlgTest
     exec bash scripts/start-test-program.sh "build/$p"
     ;;
 *)
