@@ -19,7 +19,7 @@ function(tonwerk_embed_resources target)
             set(file ${CMAKE_CURRENT_SOURCE_DIR}/${file})
         endif()
         string(TOLOWER "${type}_${name}" stem)
-        set(out ${CMAKE_CURRENT_BINARY_DIR}/resources/${stem}.cpp)
+        set(out ${CMAKE_CURRENT_BINARY_DIR}/resources/${target}/${stem}.cpp)
         add_custom_command(
             OUTPUT ${out}
             COMMAND ${CMAKE_COMMAND} -DTYPE=${type} -DNAME=${name} -DINPUT=${file} -DOUTPUT=${out}

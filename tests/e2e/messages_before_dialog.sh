@@ -6,6 +6,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/e2e-lib.sh"
 start_program messages_before_dialog
 form=$(wait_window '^TestForm$')
 screenshot "$form" test-form
+# The program's icon resource is the window's icon (a 32 by 32 picture).
+xprop -id "$form" _NET_WM_ICON | grep -q "32 x 32" || fail "the test form shows no program icon"
 
 signatures=()
 for button in ButtonLoad ButtonPlay Button1 ButtonRecord; do

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFontMetrics>
+#include <QIcon>
+#include <QPixmap>
 #include <QtGlobal>
 
 #include "QtConvert.h"
@@ -74,6 +76,17 @@ private:
     TQtUserInterface FUserInterface;
 };
 
+// A program's icon resource "MAINICON" becomes the icon of its windows, as on Windows.
+void ApplyProgramIcon()
+{
+    const TResource* icon = FindResource(TResourceType::Icon, "MAINICON");
+    if (icon == nullptr)
+        return;
+    QPixmap picture;
+    if (picture.loadFromData(icon->Data.data(), static_cast<uint>(icon->Data.size()), "ICO"))
+        QApplication::setWindowIcon(QIcon(picture));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -94,6 +107,7 @@ TQtWidgetSetInstallation::TQtWidgetSetInstallation(int& argc, char** argv) : FSt
     else if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
         throw EInvalidOperation(
             "The Qt widget set needs a QApplication, and the program has another Qt application object");
+    ApplyProgramIcon();
     FState->Pump = std::make_unique<TPostedMessagePump>();
     FState->WidgetSet = std::make_unique<TQtWidgetSet>();
     SetWidgetSet(FState->WidgetSet.get());
