@@ -4,11 +4,11 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang
-  qt6-base-dev qt6-qpa-plugins libgl-dev
+  qt6-base-dev libgl-dev
   libsdl2-dev libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   pulseaudio pulseaudio-utils
-  xvfb xdotool x11-utils imagemagick sox espeak-ng
+  xvfb x11vnc xdotool x11-utils imagemagick sox espeak-ng
   fonts-dejavu-core
 )
 

@@ -5,7 +5,8 @@
 #   root);
 # - without a sound server or device, the project's private PulseAudio server is started (and
 #   stopped again when the program ends);
-# - without a display, the program shows its windows through Qt's VNC server;
+# - without a display, the program runs on a virtual display shared over VNC (localhost only,
+#   with a one-time password);
 # - the working directory, where every recording is saved as "Default.wav", is BUILD/recordings.
 set -euo pipefail
 
@@ -58,33 +59,46 @@ choose_sound_output() {
 
 port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
+# Without a display: a virtual X display, shared through a VNC server that listens on this
+# machine only and asks for a one-time password, so nobody else can see or use the program.
+virtual_display=""
+vnc_pid=""
 choose_display() {
     if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
         say "display: ${DISPLAY:-$WAYLAND_DISPLAY}"
         return
     fi
-    if ! compgen -G "/usr/lib/*/qt6/plugins/platforms/libqvnc.so" >/dev/null; then
-        say "no display (DISPLAY and WAYLAND_DISPLAY are unset) and no Qt VNC plugin; install qt6-qpa-plugins" >&2
-        exit 1
-    fi
-    local port=5900
+    virtual_display="$build/display-for-run"
+    DISPLAY=$(bash "$root/scripts/xvfb.sh" start "$virtual_display") || exit 1
+    export DISPLAY
+    local port=5900 password password_file
     while port_in_use "$port"; do port=$((port + 1)); done
-    export QT_QPA_PLATFORM="vnc:size=1024x768:port=$port"
-    say "display: none here (DISPLAY and WAYLAND_DISPLAY are unset), so the program shows its"
-    say "         windows through Qt's VNC server on port $port. To see and use it, connect a VNC"
-    say "         viewer to localhost:$port (e.g. 'vncviewer localhost:$port'); from another"
-    say "         machine tunnel first: ssh -L $port:localhost:$port ${HOSTNAME:-this-machine}, then localhost:$port."
+    password=$(head -c 12 /dev/urandom | base64 | tr -d '/+=' | head -c 12)
+    password_file=$(mktemp "$virtual_display/vncpass.XXXXXX")
+    chmod 600 "$password_file"
+    printf '%s\n' "$password" >"$password_file"
+    # rm: x11vnc deletes the file once it has read the password.
+    x11vnc -display "$DISPLAY" -localhost -rfbport "$port" -forever -shared -quiet \
+        -passwdfile "rm:$password_file" -o "$virtual_display/x11vnc.log" </dev/null >/dev/null 2>&1 &
+    vnc_pid=$!
+    say "display: none here (DISPLAY and WAYLAND_DISPLAY are unset), so the program runs on a"
+    say "         virtual display ($DISPLAY) shared by a VNC server on localhost:$port only."
+    say "         To see and use it, connect a VNC viewer to localhost:$port (e.g."
+    say "         'vncviewer localhost::$port') with the password $password ; from another machine"
+    say "         tunnel first: ssh -L $port:localhost:$port ${HOSTNAME:-this-machine}."
     say "         The windows have no frame there: stop the program with Ctrl+C."
 }
 
-stop_private_pulse() {
+stop_helpers() {
+    [ -z "$vnc_pid" ] || kill "$vnc_pid" 2>/dev/null || true
+    [ -z "$virtual_display" ] || bash "$root/scripts/xvfb.sh" stop "$virtual_display"
     [ -z "$private_pulse" ] || bash "$root/scripts/pulse-server.sh" stop "$private_pulse"
 }
 
 install_sample_sounds
 mkdir -p "$build/recordings"
 cd "$build/recordings"
-trap stop_private_pulse EXIT
+trap stop_helpers EXIT
 choose_sound_output
 choose_display
 say "working directory: $build/recordings (recordings are saved there as Default.wav)"
