@@ -1,6 +1,8 @@
 // The text form of layout records: values, structure and the faults the reader names.
 #include <vcl/Classes.h>
 
+#include "core_value_builders.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -53,55 +55,6 @@ static bool operator==(const TValue& a, const TValue& b)
 }
 
 namespace {
-
-TValue Int(long long v)
-{
-    TValue value;
-    value.Int = v;
-    return value;
-}
-TValue Float(double v)
-{
-    TValue value;
-    value.Kind = TValue::TKind::Float;
-    value.Float = v;
-    return value;
-}
-TValue Str(std::string s)
-{
-    TValue value;
-    value.Kind = TValue::TKind::String;
-    value.Str = std::move(s);
-    return value;
-}
-TValue Ident(const char* s)
-{
-    TValue value;
-    value.Kind = TValue::TKind::Ident;
-    value.Str = s;
-    return value;
-}
-TValue Set(std::vector<AnsiString> members)
-{
-    TValue value;
-    value.Kind = TValue::TKind::Set;
-    value.SetMembers = std::move(members);
-    return value;
-}
-TValue List(std::vector<TValue> items)
-{
-    TValue value;
-    value.Kind = TValue::TKind::List;
-    value.Items = std::move(items);
-    return value;
-}
-TValue Binary(std::vector<Byte> bytes)
-{
-    TValue value;
-    value.Kind = TValue::TKind::Binary;
-    value.Bytes = std::move(bytes);
-    return value;
-}
 
 const AnsiString RecordName = "TCORERECORD";
 
