@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <thread>
 
 namespace mmtest {
 namespace {
@@ -114,6 +115,71 @@ TEST_F(PulseServer, RecordingFromTheMonitorHoldsWhatWasPlayed)
     EXPECT_NEAR(Frequency(heard, start + quarter / 4, quarter, rate), 440, 15);
     EXPECT_NEAR(Frequency(heard, start + 2 * quarter + quarter / 4, quarter, rate), 1000, 15);
 }
+
+// A recording holds the time it ran, measured from the return of the command that starts it
+// (record, resume) to the call of the one that ends it (pause, stop). SDL's PulseAudio backend
+// hands the monitor's frames over late (what it still queues at the end belongs to the
+// recording) and throws frames away while it sees a new device paused. Each start adds the
+// device's first buffer, about 23 ms, captured while the command waited for it; 0.1 s leaves
+// room for two of them and a late first buffer.
+struct TLengthCase {
+    const char* Name;
+    std::chrono::milliseconds Before;   // recording before the pause, or in all
+    std::chrono::milliseconds PauseFor; // 0: no pause
+    std::chrono::milliseconds After;    // recording after the resume
+};
+
+void PrintTo(const TLengthCase& c, std::ostream* out) { *out << c.Name; }
+
+class RecordingLength : public PulseServer, public ::testing::WithParamInterface<TLengthCase> {
+protected:
+    using TClock = std::chrono::steady_clock;
+
+    // Lets the recording run for the span from now on; returns how long it ran.
+    static TClock::duration Run(std::chrono::milliseconds span)
+    {
+        const TClock::time_point start = TClock::now();
+        std::this_thread::sleep_until(start + span);
+        return TClock::now() - start;
+    }
+};
+
+TEST_P(RecordingLength, HoldsTheTimeItRan)
+{
+    const TLengthCase& c = GetParam();
+    const int rate = 44100;
+    const MCIDEVICEID recording = OpenRecording();
+    ASSERT_EQ(SetFormat(recording, 2, rate, 16), 0u);
+    const HWND window = Log.NewWindow();
+    ASSERT_EQ(Record(recording, window), 0u);
+    TClock::duration ran = Run(c.Before);
+    if (c.PauseFor.count() > 0) {
+        ASSERT_EQ(Generic(recording, MCI_PAUSE), 0u);
+        std::this_thread::sleep_until(TClock::now() + c.PauseFor);
+        ASSERT_EQ(Generic(recording, MCI_RESUME), 0u);
+        ran += Run(c.After);
+    }
+    ASSERT_EQ(Generic(recording, MCI_STOP), 0u);
+    EXPECT_EQ(Statistics(recording).LostFrames, 0u);
+    ASSERT_EQ(Save(recording, "timed.wav"), 0u);
+    ASSERT_EQ(Generic(recording, MCI_CLOSE), 0u);
+    Log.Settle();
+    EXPECT_EQ(Log.Notices(), (std::vector<TNotice>{{window, MCI_NOTIFY_ABORTED, static_cast<LPARAM>(recording)}}));
+
+    SF_INFO info{};
+    SNDFILE* file = sf_open("timed.wav", SFM_READ, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    sf_close(file);
+    const double seconds = std::chrono::duration<double>(ran).count();
+    EXPECT_NEAR(static_cast<double>(info.frames) / rate, seconds, 0.1)
+        << "the recording ran for " << seconds << " s";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spans, RecordingLength,
+    ::testing::Values(TLengthCase{"OneSecond", 1000ms, 0ms, 0ms}, TLengthCase{"TwoSeconds", 2000ms, 0ms, 0ms},
+                      TLengthCase{"TwoSecondsAroundAPause", 1000ms, 500ms, 1000ms}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // A second server of the test's own, stopped in the middle of a playback or a recording.
 struct TLostCase {
