@@ -7,7 +7,9 @@ packages=(
   qt6-base-dev libgl-dev
   libsdl2-dev libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  pulseaudio pulseaudio-utils
+  libpulse-dev pulseaudio pulseaudio-utils
+  pipewire pipewire-bin pipewire-pulse wireplumber libspa-0.2-modules dbus
+  qt6-translations-l10n
   xvfb x11vnc xdotool x11-utils imagemagick sox espeak-ng
   fonts-dejavu-core
 )

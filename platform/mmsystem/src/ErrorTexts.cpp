@@ -30,7 +30,7 @@ constexpr TErrorText ErrorTexts[] = {
     {MCIERR_FILE_EMPTY, "The file could not be opened: it is empty."},
     {MCIERR_FILE_TRUNCATED, "The file is incomplete: it ends before the end of its sound data."},
     {MCIERR_FILE_MALFORMED, "The file is damaged or is not a sound file that can be played."},
-    {MCIERR_FILE_CHANNELS, "The file has more than two channels; only mono and stereo sound can be played."},
+    {MCIERR_FILE_CHANNELS, "The file has more channels than any speaker layout; at most 24 channels can be played."},
     {MCIERR_NO_OUTPUT_DEVICE,
      "No sound output is available: no sound server or sound device could be opened for playback."},
     {MCIERR_NO_INPUT_DEVICE,
@@ -55,6 +55,12 @@ constexpr TErrorText ErrorTexts[] = {
     {MCIERR_OUT_OF_RESOURCES, "There is not enough memory or there are too many threads to carry out the command."},
     {MCIERR_PROGRAM_ENDING, "No device can be opened while the program is ending."},
     {MCIERR_RECORDING_TOO_LONG, "The recording is too long to be saved as a wave file, which holds at most 4 GiB of sound."},
+    {MCIERR_MISSING_STATUS_ITEM, "The status command was given no item to report."},
+    {MCIERR_UNKNOWN_STATUS_ITEM, "The device does not know the status item that was asked for."},
+    {MCIERR_BAD_TIME_FORMAT, "The time format is unknown; use milliseconds, samples or bytes."},
+    {MCIERR_FLAGS_NOT_COMPATIBLE, "The command was given options that exclude each other."},
+    {MCIERR_CANNOT_SEEK_RECORDING, "A recording cannot be moved to another position; it always records at its end."},
+    {MCIERR_SERVER_NOT_ANSWERING, "The sound server does not answer; try again once it runs again."},
 };
 
 const char* FindText(MCIERROR code)

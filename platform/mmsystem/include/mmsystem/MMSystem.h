@@ -34,15 +34,18 @@ constexpr UINT MCI_CLOSE = 0x0804;
 constexpr UINT MCI_PLAY = 0x0806;
 constexpr UINT MCI_STOP = 0x0808;
 constexpr UINT MCI_PAUSE = 0x0809;
+constexpr UINT MCI_SEEK = 0x0807;
 constexpr UINT MCI_SET = 0x080D;
 constexpr UINT MCI_RECORD = 0x080F;
 constexpr UINT MCI_SAVE = 0x0813;
+constexpr UINT MCI_STATUS = 0x0814;
 constexpr UINT MCI_RESUME = 0x0855;
 
 // Flags common to all commands.
 constexpr DWORD MCI_NOTIFY = 0x00000001;
 constexpr DWORD MCI_WAIT = 0x00000002;
-// MCI_PLAY: start and end positions in milliseconds (dwFrom, dwTo).
+// MCI_PLAY: start and end positions (dwFrom, dwTo); MCI_SEEK: the position to go to (dwTo).
+// Positions are in the device's time format (milliseconds unless MCI_SET chose another).
 constexpr DWORD MCI_FROM = 0x00000004;
 constexpr DWORD MCI_TO = 0x00000008;
 // MCI_OPEN.
@@ -51,6 +54,13 @@ constexpr DWORD MCI_OPEN_ALIAS = 0x00000400;
 constexpr DWORD MCI_OPEN_TYPE = 0x00002000;
 // MCI_SAVE.
 constexpr DWORD MCI_SAVE_FILE = 0x00000100;
+// MCI_SEEK: to the start or the end of the sound instead of dwTo.
+constexpr DWORD MCI_SEEK_TO_START = 0x00000100;
+constexpr DWORD MCI_SEEK_TO_END = 0x00000200;
+// MCI_STATUS: dwItem names what to return in dwReturn.
+constexpr DWORD MCI_STATUS_ITEM = 0x00000100;
+// MCI_SET: dwTimeFormat is the time format of positions from now on.
+constexpr DWORD MCI_SET_TIME_FORMAT = 0x00000400;
 // MCI_SET of a wave-audio device: which fields of MCI_WAVE_SET_PARMS to take.
 constexpr DWORD MCI_WAVE_SET_FORMATTAG = 0x00010000;
 constexpr DWORD MCI_WAVE_SET_CHANNELS = 0x00020000;
@@ -60,6 +70,29 @@ constexpr DWORD MCI_WAVE_SET_BLOCKALIGN = 0x00100000;
 constexpr DWORD MCI_WAVE_SET_BITSPERSAMPLE = 0x00200000;
 
 constexpr std::uint16_t WAVE_FORMAT_PCM = 1;
+
+// MCI_STATUS items (dwItem).
+constexpr DWORD MCI_STATUS_LENGTH = 0x00000001;    // the sound's length; of a recording, what it holds so far
+constexpr DWORD MCI_STATUS_POSITION = 0x00000002;  // the position being heard; of a recording, its end
+constexpr DWORD MCI_STATUS_MODE = 0x00000004;      // an MCI_MODE_* value
+constexpr DWORD MCI_STATUS_TIME_FORMAT = 0x00000006; // an MCI_FORMAT_* value
+constexpr DWORD MCI_STATUS_READY = 0x00000007;     // TRUE (1) or FALSE (0)
+// The peak level of the last tens of milliseconds of what is recorded, or played and heard:
+// low word left (or mono), high word right, each 0 (silence) to 32767 (full scale) whatever the
+// sample format; 0 while nothing is recorded or played.
+constexpr DWORD MCI_WAVE_STATUS_LEVEL = 0x00004007;
+
+// Device modes (MCI_STATUS_MODE).
+constexpr DWORD MCI_MODE_NOT_READY = 524; // the sound server or device does not answer
+constexpr DWORD MCI_MODE_STOP = 525;
+constexpr DWORD MCI_MODE_PLAY = 526;
+constexpr DWORD MCI_MODE_RECORD = 527;
+constexpr DWORD MCI_MODE_PAUSE = 529;
+
+// Time formats (MCI_SET_TIME_FORMAT, MCI_STATUS_TIME_FORMAT).
+constexpr DWORD MCI_FORMAT_MILLISECONDS = 0;
+constexpr DWORD MCI_FORMAT_BYTES = 8;   // bytes of sound data in the file's own sample format
+constexpr DWORD MCI_FORMAT_SAMPLES = 9; // sample frames
 
 // The completion notice and its wParam codes.
 constexpr UINT MM_MCINOTIFY = 0x03B9;
@@ -116,6 +149,25 @@ struct MCI_SAVE_PARMS {
     const char* lpfilename;
 };
 
+struct MCI_STATUS_PARMS {
+    DWORD_PTR dwCallback;
+    DWORD_PTR dwReturn; // receives the item's value
+    DWORD dwItem;
+    DWORD dwTrack;      // not used by wave-audio devices
+};
+
+// MCI_SET with MCI_SET_TIME_FORMAT; MCI_WAVE_SET_PARMS begins with the same fields.
+struct MCI_SET_PARMS {
+    DWORD_PTR dwCallback;
+    DWORD dwTimeFormat;
+    DWORD dwAudio;
+};
+
+struct MCI_SEEK_PARMS {
+    DWORD_PTR dwCallback;
+    DWORD dwTo;
+};
+
 // Error codes of the MCI commands; mciGetErrorStringA gives each one's text.
 constexpr MCIERROR MCIERR_BASE = 256;
 constexpr MCIERROR MCIERR_INVALID_DEVICE_ID = MCIERR_BASE + 1;
@@ -153,6 +205,12 @@ constexpr MCIERROR MCIERR_OUT_OF_RANGE = MCIERR_BASE + 32;
 constexpr MCIERROR MCIERR_OUT_OF_RESOURCES = MCIERR_BASE + 33;
 constexpr MCIERROR MCIERR_PROGRAM_ENDING = MCIERR_BASE + 34;
 constexpr MCIERROR MCIERR_RECORDING_TOO_LONG = MCIERR_BASE + 35;
+constexpr MCIERROR MCIERR_MISSING_STATUS_ITEM = MCIERR_BASE + 36;
+constexpr MCIERROR MCIERR_UNKNOWN_STATUS_ITEM = MCIERR_BASE + 37;
+constexpr MCIERROR MCIERR_BAD_TIME_FORMAT = MCIERR_BASE + 38;
+constexpr MCIERROR MCIERR_FLAGS_NOT_COMPATIBLE = MCIERR_BASE + 39;
+constexpr MCIERROR MCIERR_CANNOT_SEEK_RECORDING = MCIERR_BASE + 40;
+constexpr MCIERROR MCIERR_SERVER_NOT_ANSWERING = MCIERR_BASE + 41;
 
 // Sends a command to a device (0 for MCI_OPEN). record is the address of the command's parameter
 // record, or 0 where the command needs none. Returns 0 or an error code; a command that fails
