@@ -61,6 +61,9 @@ constexpr TErrorText ErrorTexts[] = {
     {MCIERR_FLAGS_NOT_COMPATIBLE, "The command was given options that exclude each other."},
     {MCIERR_CANNOT_SEEK_RECORDING, "A recording cannot be moved to another position; it always records at its end."},
     {MCIERR_SERVER_NOT_ANSWERING, "The sound server does not answer; try again once it runs again."},
+    {MCIERR_SAVE_READ_ONLY, "The recording could not be saved: the file exists and is read-only."},
+    {MCIERR_SAVE_LINK_LOOP,
+     "The recording could not be saved: the name is a symbolic link that leads to itself in a loop."},
 };
 
 const char* FindText(MCIERROR code)

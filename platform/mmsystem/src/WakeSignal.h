@@ -1,31 +1,30 @@
-// Wakes a worker thread from an audio callback without a lock or a system call that can block.
+// Wakes a worker thread from an audio callback or another thread, without a lock and without a
+// system call that can block the notifier.
 #pragma once
 
-#include <atomic>
 #include <chrono>
-#include <semaphore>
+#include <optional>
 
 namespace mmsystem {
 
 class TWakeSignal {
 public:
-    // Any thread, also an audio callback. Several notices before the worker wakes count as one.
-    void Notify()
-    {
-        if (!FPosted.exchange(true))
-            FSemaphore.release();
-    }
+    TWakeSignal();
+    ~TWakeSignal();
+    TWakeSignal(const TWakeSignal&) = delete;
+    TWakeSignal& operator=(const TWakeSignal&) = delete;
 
-    // The worker: waits for a notice or the timeout.
-    void Wait(std::chrono::milliseconds timeout)
-    {
-        if (FSemaphore.try_acquire_for(timeout))
-            FPosted.store(false); // after taking the token, so that at most one is ever posted
-    }
+    // Any thread, also an audio callback. Several notices before the worker wakes count as one.
+    // A system call: notify when there is work, not for every buffer.
+    void Notify();
+
+    // The worker: sleeps until a notice comes, or the timeout passes (none: no timeout). Takes
+    // the notice, if one came.
+    void Wait(std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
 private:
-    std::atomic<bool> FPosted{false};
-    std::binary_semaphore FSemaphore{0};
+    // An eventfd: its counter is the notice, and the kernel wakes the sleeper, so nothing spins.
+    int FDescriptor;
 };
 
 } // namespace mmsystem
