@@ -173,9 +173,33 @@ MCIERROR TSoundFile::Open(const std::string& path, std::unique_ptr<TSoundFile>& 
     return 0;
 }
 
+namespace {
+
+int StoredSampleBytes(int format)
+{
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+        return 1;
+    case SF_FORMAT_PCM_24:
+        return 3;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+        return 4;
+    case SF_FORMAT_DOUBLE:
+        return 8;
+    default:
+        return 2;
+    }
+}
+
+} // namespace
+
 TSoundFile::TSoundFile(int descriptor, SNDFILE* handle, const SF_INFO& info)
     : FDescriptor(descriptor), FHandle(handle), FChannels(info.channels), FRate(info.samplerate), FFrames(info.frames),
-      FBytesPerFrame(info.channels * 2)
+      FBytesPerFrame(info.channels * StoredSampleBytes(info.format))
 {
 }
 

@@ -72,8 +72,8 @@ DWORD TWaveAudioDevice::FromFrames(std::int64_t frames) const
     std::int64_t value = frames;
     if (FTimeFormat == MCI_FORMAT_BYTES)
         value = frames * BytesPerFrame();
-    else if (FTimeFormat == MCI_FORMAT_MILLISECONDS)
-        value = frames * 1000 / Rate();
+    else if (FTimeFormat == MCI_FORMAT_MILLISECONDS) // rounded up: a position read back is the one set
+        value = (frames * 1000 + Rate() - 1) / Rate();
     return static_cast<DWORD>(std::clamp<std::int64_t>(value, 0, 0xFFFFFFFF));
 }
 
