@@ -19,6 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t WaveHeaderBytes = 44;
+// The samples lie in the recording's file where they lie in the wave file, after room for its
+// header: the kernel copies whole pages then, which is far faster than copying to another offset.
+constexpr off_t SamplesOffset = WaveHeaderBytes;
 // A RIFF file counts its size in 32 bits; the header of a PCM wave file takes 44 bytes of them.
 constexpr std::uint64_t MaximumWaveData = 0xFFFFFFFFull - WaveHeaderBytes;
 // Where the kernel cannot copy between the two files, the body goes through a buffer this large.
@@ -274,11 +277,12 @@ bool CopyThroughBuffer(int source, off_t from, int target, off_t to, std::uint64
     return true;
 }
 
-// Copies size bytes from the start of source to the offset 'to' of target, in the kernel where
-// it can (no trip through this process, and as fast as cp).
-bool CopyBody(int source, int target, off_t to, std::uint64_t size)
+// Copies size bytes from the offset 'at' of source to the same offset of target, in the kernel
+// where it can (no trip through this process, and as fast as cp).
+bool CopyBody(int source, int target, off_t at, std::uint64_t size)
 {
-    off_t from = 0;
+    off_t from = at;
+    off_t to = at;
     while (size > 0) {
         const auto step = static_cast<std::size_t>(std::min(size, KernelCopyStepBytes));
         const ssize_t copied = copy_file_range(source, &from, target, &to, step, 0);
@@ -298,10 +302,10 @@ bool WriteWave(int source, std::uint64_t size, int target, const TWaveFormat& fo
 {
     const auto dataBytes = static_cast<std::uint32_t>(size);
     const auto header = WaveHeader(format, dataBytes);
-    if (!WriteAll(target, header.data(), header.size(), 0) || !CopyBody(source, target, WaveHeaderBytes, size))
+    if (!WriteAll(target, header.data(), header.size(), 0) || !CopyBody(source, target, SamplesOffset, size))
         return false;
     const char pad = 0;
-    return (dataBytes & 1) == 0 || WriteAll(target, &pad, 1, static_cast<off_t>(WaveHeaderBytes + size));
+    return (dataBytes & 1) == 0 || WriteAll(target, &pad, 1, SamplesOffset + static_cast<off_t>(size));
 }
 
 } // namespace
@@ -329,7 +333,7 @@ TRecordingFile::~TRecordingFile()
 bool TRecordingFile::Append(const void* bytes, std::size_t size)
 {
     const std::uint64_t end = FSize.load();
-    if (!WriteAll(FDescriptor, bytes, size, static_cast<off_t>(end)))
+    if (!WriteAll(FDescriptor, bytes, size, SamplesOffset + static_cast<off_t>(end)))
         return false;
     FSize.store(end + size);
     return true;
