@@ -104,7 +104,7 @@ bool IsReadOnly(const fs::path& file, mode_t mode)
 {
     if ((mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         return true;
-    return access(file.c_str(), W_OK) != 0 && (errno == EACCES || errno == EPERM);
+    return faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM);
 }
 
 MCIERROR InspectTarget(const fs::path& file, TTargetFile& target)
