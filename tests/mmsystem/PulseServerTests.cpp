@@ -6,6 +6,9 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <vector>
+#include <optional>
+#include <atomic>
 #include <functional>
 #include <fstream>
 #include <csignal>
@@ -223,16 +226,39 @@ TEST_F(PulseServer, AVolumeChangeIsHeardAtOnce)
 }
 
 // A recording holds the time it ran, measured from the return of the command that starts it
-// (record, resume) to the call of the one that ends it (pause, stop). SDL's PulseAudio backend
-// hands the monitor's frames over late (what it still queues at the end belongs to the
-// recording) and throws frames away while it sees a new device paused. Each start adds the
-// device's first buffer, about 23 ms, captured while the command waited for it; 0.1 s leaves
-// room for two of them and a late first buffer.
+// (record, resume) to the call of the one that ends it (pause, stop): the server's clock says
+// which frames were captured before the stop. Also with every core of the machine busy.
 struct TLengthCase {
     const char* Name;
     std::chrono::milliseconds Before;   // recording before the pause, or in all
     std::chrono::milliseconds PauseFor; // 0: no pause
     std::chrono::milliseconds After;    // recording after the resume
+    bool Loaded = false;                // every core busy meanwhile
+};
+
+// Threads that keep every core busy for their lifetime.
+class TCpuLoad {
+public:
+    TCpuLoad()
+    {
+        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+            FThreads.emplace_back([this] {
+                while (!FStop.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~TCpuLoad()
+    {
+        FStop = true;
+        for (std::thread& thread : FThreads)
+            thread.join();
+    }
+    TCpuLoad(const TCpuLoad&) = delete;
+    TCpuLoad& operator=(const TCpuLoad&) = delete;
+
+private:
+    std::atomic<bool> FStop{false};
+    std::vector<std::thread> FThreads;
 };
 
 void PrintTo(const TLengthCase& c, std::ostream* out) { *out << c.Name; }
@@ -254,6 +280,9 @@ TEST_P(RecordingLength, HoldsTheTimeItRan)
 {
     const TLengthCase& c = GetParam();
     const int rate = 44100;
+    std::optional<TCpuLoad> load;
+    if (c.Loaded)
+        load.emplace();
     const MCIDEVICEID recording = OpenRecording();
     ASSERT_EQ(SetFormat(recording, 2, rate, 16), 0u);
     const HWND window = Log.NewWindow();
@@ -266,6 +295,7 @@ TEST_P(RecordingLength, HoldsTheTimeItRan)
         ran += Run(c.After);
     }
     ASSERT_EQ(Generic(recording, MCI_STOP), 0u);
+    load.reset();
     EXPECT_EQ(Statistics(recording).LostFrames, 0u);
     ASSERT_EQ(Save(recording, "timed.wav"), 0u);
     ASSERT_EQ(Generic(recording, MCI_CLOSE), 0u);
@@ -277,14 +307,16 @@ TEST_P(RecordingLength, HoldsTheTimeItRan)
     ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
     sf_close(file);
     const double seconds = std::chrono::duration<double>(ran).count();
-    EXPECT_NEAR(static_cast<double>(info.frames) / rate, seconds, 0.1)
+    EXPECT_NEAR(static_cast<double>(info.frames) / rate, seconds, 0.02)
         << "the recording ran for " << seconds << " s";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Spans, RecordingLength,
     ::testing::Values(TLengthCase{"OneSecond", 1000ms, 0ms, 0ms}, TLengthCase{"TwoSeconds", 2000ms, 0ms, 0ms},
-                      TLengthCase{"TwoSecondsAroundAPause", 1000ms, 500ms, 1000ms}),
+                      TLengthCase{"TwoSecondsAroundAPause", 1000ms, 500ms, 1000ms},
+                      TLengthCase{"TwoSecondsUnderLoad", 2000ms, 0ms, 0ms, true},
+                      TLengthCase{"AroundAPauseUnderLoad", 1000ms, 500ms, 1000ms, true}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // A second server of the test's own, stopped in the middle of a playback or a recording.
