@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
+#include <stdexcept>
+#include <string>
 
 #include "controls_support.h"
 #include "forms_test_dialog.h"
@@ -228,5 +231,114 @@ INSTANTIATE_TEST_SUITE_P(
         TBadRecordCase{"CaptionOfAnImageList", "  object I: TImageList\n    Caption = 'x'\n  end\n",
                        "unknown property Caption"}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+} // namespace
+
+namespace {
+
+// An integer at an end of what its property takes, or one past it: taken as given, or refused
+// with the record's name, the line and the range. No computation of the layout overflows (the
+// sanitizer build checks that).
+struct TEdgeCase {
+    const char* Name;
+    const char* Body;  // the properties and children of a form
+    long long (*Read)(TForm& form);
+    long long Value;
+    const char* Error;  // empty when the value is taken
+};
+
+template <class C>
+C& Child(TForm& form, const char* name)
+{
+    auto* child = dynamic_cast<C*>(form.FindComponent(name));
+    if (child == nullptr)
+        throw std::runtime_error(std::string("no ") + name);
+    return *child;
+}
+
+long long FormLeft(TForm& form) { return form.GetLeft(); }
+long long FontHeight(TForm& form) { return form.GetFont()->GetHeight(); }
+long long PanelBorder(TForm& form) { return Child<TPanel>(form, "P").GetBorderWidth(); }
+long long TrackMin(TForm& form) { return Child<TTrackBar>(form, "T").GetMin(); }
+long long TrackMax(TForm& form) { return Child<TTrackBar>(form, "T").GetMax(); }
+
+constexpr const char* CoordinateError = "expected an integer from -32768 to 32767, found integer ";
+constexpr const char* IntError = "expected an integer from -2147483648 to 2147483647, found integer ";
+
+void PrintTo(const TEdgeCase& c, std::ostream* out) { *out << c.Name; }
+
+const TEdgeCase EdgeCases[] = {
+    {"LeftLowest", "  Left = -32768\n", FormLeft, -32768, ""},
+    {"LeftHighest", "  Left = 32767\n", FormLeft, 32767, ""},
+    {"LeftBelow", "  Left = -32769\n", nullptr, 0, "Edge.dfm line 2: property Left: %-32769"},
+    {"LeftAbove", "  Left = 32768\n", nullptr, 0, "Edge.dfm line 2: property Left: %32768"},
+    {"LeftAsNegatedIntMin", "  Left = -$80000000\n", nullptr, 0, "Edge.dfm line 2: property Left: %-2147483648"},
+    {"WidthAtIntMax", "  Width = 2147483647\n", nullptr, 0, "Edge.dfm line 2: property Width: %2147483647"},
+    {"ClientWidthAtIntMax", "  ClientWidth = 2147483647\n", nullptr, 0,
+     "Edge.dfm line 2: property ClientWidth: %2147483647"},
+    {"ChildTopAboveInHex", "  object P: TPanel\n    Top = $8000\n  end\n", nullptr, 0,
+     "Edge.dfm line 3: property Top: %32768"},
+    {"ChildLeftAtIntMax", "  object P: TPanel\n    Width = 10\n    Left = 2147483647\n  end\n", nullptr, 0,
+     "Edge.dfm line 4: property Left: %2147483647"},
+    {"BorderWidthHighest", "  object P: TPanel\n    BorderWidth = 32767\n  end\n", PanelBorder, 32767, ""},
+    {"BorderWidthAbove", "  object P: TPanel\n    BorderWidth = 32768\n  end\n", nullptr, 0,
+     "Edge.dfm line 3: property BorderWidth: %32768"},
+    {"ScrollRangeAbove", "  object S: TScrollBox\n    HorzScrollBar.Range = 32768\n  end\n", nullptr, 0,
+     "Edge.dfm line 3: property HorzScrollBar.Range: %32768"},
+    {"FontHeightLowest", "  Font.Height = -32768\n", FontHeight, -32768, ""},
+    {"FontHeightHighest", "  Font.Height = 32767\n", FontHeight, 32767, ""},
+    {"FontHeightAtIntMin", "  Font.Height = -2147483648\n", nullptr, 0,
+     "Edge.dfm line 2: property Font.Height: %-2147483648"},
+    {"FontHeightPastInt", "  Font.Height = 2147483648\n", nullptr, 0,
+     "Edge.dfm line 2: property Font.Height: %2147483648"},
+    {"LabelFontHeightBelow", "  object L: TLabel\n    Caption = 'x'\n    Font.Height = -32769\n  end\n", nullptr, 0,
+     "Edge.dfm line 4: property Font.Height: %-32769"},
+    {"FontSizeHighest", "  Font.Size = 24575\n", FontHeight, -32767, ""},
+    {"FontSizeAbove", "  Font.Size = 24576\n", nullptr, 0,
+     "Edge.dfm line 2: property Font.Size: expected an integer from -24575 to 24575, found integer 24576"},
+    {"FontCharsetAbove", "  Font.Charset = 256\n", nullptr, 0,
+     "Edge.dfm line 2: property Font.Charset: expected an integer from 0 to 255, found integer 256"},
+    {"ColorPastInt", "  Color = $80000000\n", nullptr, 0, "Edge.dfm line 2: property Color: #2147483648"},
+    {"TrackBarMinAtIntMin", "  object T: TTrackBar\n    Min = -2147483648\n  end\n", TrackMin, -2147483648LL, ""},
+    {"TrackBarMaxAtIntMax", "  object T: TTrackBar\n    Max = 2147483647\n  end\n", TrackMax, 2147483647LL, ""},
+    {"TrackBarMinPastInt", "  object T: TTrackBar\n    Min = -2147483649\n  end\n", nullptr, 0,
+     "Edge.dfm line 3: property Min: #-2147483649"},
+    {"TrackBarMaxPastInt", "  object T: TTrackBar\n    Max = 2147483648\n  end\n", nullptr, 0,
+     "Edge.dfm line 3: property Max: #2147483648"},
+    {"TabOrderAtLongLongMin", "  object B: TButton\n    TabOrder = -9223372036854775808\n  end\n", nullptr, 0,
+     "Edge.dfm line 3: property TabOrder: #-9223372036854775808"},
+    {"HugeDigitString", "  Left = 99999999999999999999999\n", nullptr, 0,
+     "Edge.dfm line 2: the number 99999999999999999999999 is out of range"},
+};
+
+// The expected text: "%" stands for the coordinate range's refusal, "#" for int's.
+std::string Expected(const char* error)
+{
+    std::string text = error;
+    if (const auto at = text.find('%'); at != std::string::npos)
+        text.replace(at, 1, CoordinateError);
+    if (const auto at = text.find('#'); at != std::string::npos)
+        text.replace(at, 1, IntError);
+    return text;
+}
+
+class IntegerEdges : public ::testing::TestWithParam<TEdgeCase> {};
+
+TEST_P(IntegerEdges, AreTakenOrRefusedWithRecordAndLine)
+{
+    const TEdgeCase& c = GetParam();
+    const std::string text = std::string("object F: TForm\n") + c.Body + "end\n";
+    TForm form(nullptr);
+    try {
+        LoadLayoutRecord(&form, ParseLayoutRecord(text, "Edge.dfm"), "Edge.dfm");
+        ASSERT_EQ(*c.Error, '\0') << "accepted";
+        EXPECT_EQ(c.Read(form), c.Value);
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), Expected(c.Error));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, IntegerEdges, ::testing::ValuesIn(EdgeCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
