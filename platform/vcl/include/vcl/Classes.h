@@ -580,6 +580,35 @@ void LoadLayoutRecord(TComponent* root, const TRecordObject& record, const AnsiS
 //   TFoo::TFoo(TComponent* owner) : TForm(owner) { InitInheritedComponent(this, StaticClass()); }
 void InitInheritedComponent(TComponent* instance, const TClassInfo& info);
 
+// While it lives, InitInheritedComponent loads the given text instead of the embedded record into
+// the components of the class constructed on this thread: an edited or generated record tried on
+// the real class, its fields, methods and behaviour included. The text must outlive the scope.
+class TLayoutRecordSubstitute {
+public:
+    TLayoutRecordSubstitute(const TClassInfo& info, std::string_view text);
+    ~TLayoutRecordSubstitute();
+    TLayoutRecordSubstitute(const TLayoutRecordSubstitute&) = delete;
+    TLayoutRecordSubstitute& operator=(const TLayoutRecordSubstitute&) = delete;
+
+    // Whether a constructor has read the text (a class without a record of its own never does).
+    bool Used() const { return FUsed; }
+
+    // For InitInheritedComponent.
+    const TClassInfo& Class() const { return FClass; }
+    TLayoutRecordSubstitute* Outer() const { return FOuter; }
+    std::string_view Take()
+    {
+        FUsed = true;
+        return FText;
+    }
+
+private:
+    const TClassInfo& FClass;
+    std::string_view FText;
+    TLayoutRecordSubstitute* FOuter;
+    bool FUsed = false;
+};
+
 // ---------------------------------------------------------------------------------------------
 // The component palette
 
