@@ -10,13 +10,13 @@
 #include <algorithm>
 #include <any>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "record_files.h"
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -408,14 +408,6 @@ void UseStandIns(TRecordObject& object)
         UseStandIns(child);
 }
 
-// The text of a record file of the source tree.
-std::string RecordText(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error(std::string("cannot read ") + path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void LoadIntoStandIns(TComponent* root, const std::string& text, const AnsiString& recordName)
 {
@@ -444,7 +436,7 @@ public:
     VCL_DESCRIBED_CLASS
     explicit TStandInTonwerkFrameKomp(TComponent* owner) : TStandInControl(owner)
     {
-        LoadIntoStandIns(this, RecordText(FRAME_RECORD_FILE), "TTONWERKFRAMEKOMP");
+        LoadIntoStandIns(this, vcltest::ReadRecordFile(FRAME_RECORD_FILE), "TTONWERKFRAMEKOMP");
     }
     TStandInTonwerkFrameKomp(TComponent* owner, const std::string& text) : TStandInControl(owner)
     {
@@ -567,7 +559,7 @@ public:
     VCL_DESCRIBED_CLASS
     explicit TStandInFormSoundDlg(TComponent* owner) : TStandInForm(owner)
     {
-        LoadIntoStandIns(this, RecordText(DIALOG_RECORD_FILE), "TFORMSOUNDDLG");
+        LoadIntoStandIns(this, vcltest::ReadRecordFile(DIALOG_RECORD_FILE), "TFORMSOUNDDLG");
     }
     TStandInButton* Button1 = nullptr;
     TStandInButton* Button2 = nullptr;
@@ -611,7 +603,7 @@ public:
     VCL_DESCRIBED_CLASS
     explicit TStandInTestForm(TComponent* owner) : TStandInForm(owner)
     {
-        LoadIntoStandIns(this, RecordText(TEST_FORM_RECORD_FILE), "TTESTFORM");
+        LoadIntoStandIns(this, vcltest::ReadRecordFile(TEST_FORM_RECORD_FILE), "TTESTFORM");
     }
     TStandInButton* TonwerkDialog = nullptr;
     TStandInTonwerkForm* TonwerkForm1 = nullptr;
@@ -1116,7 +1108,7 @@ class CoreFrameFaults : public testing::TestWithParam<TFrameFault> {};
 TEST_P(CoreFrameFaults, NameTheRecordAndTheLineAndLeaveNothingBehind)
 {
     const TFrameFault& fault = GetParam();
-    std::string text = RecordText(FRAME_RECORD_FILE);
+    std::string text = vcltest::ReadRecordFile(FRAME_RECORD_FILE);
     const int line = LineOf(text, fault.LineOf != nullptr ? fault.LineOf : fault.Find);
     text.replace(text.find(fault.Find), std::strlen(fault.Find), fault.Change);
 

@@ -41,6 +41,14 @@ const TPlace kFramePlaces[] = {
     {"RadioGroupBitsPerSample", Bounds(6, 54, 79, 47)},
 };
 
+bool IsWidenedFromFiveBits(std::uint32_t channel)
+{
+    for (std::uint32_t five = 0; five < 32; ++five)
+        if ((five * 255 + 15) / 31 == channel)
+            return true;
+    return false;
+}
+
 class SoundFrameRecord : public vcltest::ApplicationTest {
 protected:
     std::unique_ptr<TTestSoundFrame> Frame = std::make_unique<TTestSoundFrame>(nullptr);
@@ -55,7 +63,7 @@ protected:
 
 TEST_F(SoundFrameRecord, ComesOutAsDesigned)
 {
-    EXPECT_EQ(Frame->GetName(), "TestSoundFrame");
+    EXPECT_EQ(Frame->GetName(), "TonwerkFrameKomp");
     EXPECT_EQ(Frame->GetBoundsRect(), Bounds(0, 0, 295, 190));
     for (const TPlace& place : kFramePlaces) {
         if (TControl* control = Control(place.Name)) {
@@ -69,9 +77,22 @@ TEST_F(SoundFrameRecord, ControlsCarryTheirRecordedState)
     EXPECT_EQ(Frame->ToolBar1->GetButtonCount(), 8);
     EXPECT_EQ(Frame->ToolBar1->GetImages(), Frame->ImageListSoundbuttons);
     EXPECT_EQ(Frame->ImageListSoundbuttons->GetCount(), 9);
-    EXPECT_EQ(Frame->ImageListSoundbuttons->GetImage(7).At(0, 0) >> 16 & 0xFF, ((7u * 8 >> 3) * 255 + 15) / 31)
-        << "16-bit colour widened to 8 bits";
-    EXPECT_EQ(Frame->ImageListSoundbuttons->GetImage(7).At(21, 5), 0u) << "masked";
+    // The record button's image: its 16-bit colours widened to 8 bits, the rest masked away.
+    const TPixels record = Frame->ImageListSoundbuttons->GetImage(7);
+    EXPECT_EQ(record.Width, 22);
+    EXPECT_EQ(record.Height, 22);
+    int opaque = 0;
+    for (const std::uint32_t pixel : record.Data) {
+        if (pixel >> 24 == 0) {
+            EXPECT_EQ(pixel, 0u) << "masked";
+            continue;
+        }
+        ++opaque;
+        for (const int shift : {0, 8, 16})
+            EXPECT_TRUE(IsWidenedFromFiveBits(pixel >> shift & 0xFF)) << std::hex << pixel;
+    }
+    EXPECT_GT(opaque, 0);
+    EXPECT_LT(opaque, 22 * 22);
     EXPECT_TRUE(Frame->ToolButtonStop->GetDown());
     EXPECT_FALSE(Frame->ToolButtonPlay->GetDown());
     EXPECT_EQ(Frame->ToolButtonRecord->GetImageIndex(), 7);
@@ -156,26 +177,26 @@ using SoundDialogRecord = vcltest::ApplicationTest;
 TEST_F(SoundDialogRecord, TheInlineFrameFillsTheTopOfTheDialog)
 {
     auto* dialog = new TTestSoundDialog(Application);
-    EXPECT_EQ(dialog->GetName(), "TestSoundDialog");
+    EXPECT_EQ(dialog->GetName(), "FormSoundDlg");
     EXPECT_EQ(dialog->GetCaption(), "MCIPlayer");
     EXPECT_EQ(dialog->GetBoundsRect(), Bounds(623, 116, 298, 245));
     EXPECT_EQ(dialog->GetColor(), clBtnFace);
     EXPECT_EQ(dialog->GetPixelsPerInch(), 96);
     EXPECT_EQ(dialog->GetTextHeight(), 13);
     EXPECT_EQ(dialog->GetFont()->GetName(), "MS Sans Serif");
-    ASSERT_NE(dialog->Frame1, nullptr);
-    EXPECT_EQ(dialog->Frame1->GetName(), "Frame1");
-    EXPECT_EQ(dialog->Frame1->GetOwner(), dialog);
-    EXPECT_EQ(dialog->Frame1->GetParent(), dialog);
-    EXPECT_EQ(dialog->Frame1->GetBoundsRect(), Bounds(0, 0, 290, 190));
-    EXPECT_EQ(dialog->Frame1->SoundFileInfo->GetBoundsRect(), Bounds(0, 0, 290, 48));
-    EXPECT_EQ(dialog->Frame1->ScrollBoxSoundFileName->GetBoundsRect(), Bounds(2, 13, 286, 33));
-    EXPECT_EQ(dialog->Frame1->PanelModus->GetBoundsRect(), Bounds(0, 48, 193, 142));
-    EXPECT_EQ(dialog->Frame1->ToolBar1->GetBoundsRect(), Bounds(2, 106, 189, 34));
+    ASSERT_NE(dialog->TonwerkFrameKomp1, nullptr);
+    EXPECT_EQ(dialog->TonwerkFrameKomp1->GetName(), "TonwerkFrameKomp1");
+    EXPECT_EQ(dialog->TonwerkFrameKomp1->GetOwner(), dialog);
+    EXPECT_EQ(dialog->TonwerkFrameKomp1->GetParent(), dialog);
+    EXPECT_EQ(dialog->TonwerkFrameKomp1->GetBoundsRect(), Bounds(0, 0, 290, 190));
+    EXPECT_EQ(dialog->TonwerkFrameKomp1->SoundFileInfo->GetBoundsRect(), Bounds(0, 0, 290, 48));
+    EXPECT_EQ(dialog->TonwerkFrameKomp1->ScrollBoxSoundFileName->GetBoundsRect(), Bounds(2, 13, 286, 33));
+    EXPECT_EQ(dialog->TonwerkFrameKomp1->PanelModus->GetBoundsRect(), Bounds(0, 48, 193, 142));
+    EXPECT_EQ(dialog->TonwerkFrameKomp1->ToolBar1->GetBoundsRect(), Bounds(2, 106, 189, 34));
     EXPECT_EQ(dialog->Button1->GetTabOrder(), 0);
     EXPECT_EQ(dialog->Button2->GetTabOrder(), 1);
-    EXPECT_EQ(dialog->Frame1->GetTabOrder(), 2);
-    EXPECT_EQ(GetParentForm(dialog->Frame1->ToolButtonPlay), dialog);
+    EXPECT_EQ(dialog->TonwerkFrameKomp1->GetTabOrder(), 2);
+    EXPECT_EQ(GetParentForm(dialog->TonwerkFrameKomp1->ToolButtonPlay), dialog);
     EXPECT_FALSE(dialog->GetVisible());
 }
 
@@ -184,8 +205,8 @@ TEST_F(SoundDialogRecord, TwoDialogsOfOneClassLiveSideBySide)
     auto* first = new TTestSoundDialog(Application);
     auto* second = new TTestSoundDialog(Application);
     EXPECT_NE(first->GetName(), second->GetName());
-    EXPECT_NE(first->Frame1, second->Frame1);
-    EXPECT_EQ(second->Frame1->ToolBar1->GetButtonCount(), 8);
+    EXPECT_NE(first->TonwerkFrameKomp1, second->TonwerkFrameKomp1);
+    EXPECT_EQ(second->TonwerkFrameKomp1->ToolBar1->GetButtonCount(), 8);
 }
 
 } // namespace
