@@ -25,8 +25,8 @@ std::int16_t Scale(std::int32_t sample, std::int32_t volume)
 
 TPlayback::TPlayback(TSoundFile& file)
     : FFile(file),
-      FRing(std::max<std::size_t>(MinimumRingFrames, file.Rate()), sizeof(std::int16_t) * file.Channels()),
-      FReadBuffer(ReadChunkFrames * file.Channels())
+      FRing(std::max<std::size_t>(MinimumRingFrames, file.Rate()), sizeof(std::int16_t) * OutputChannels),
+      FReadBuffer(ReadChunkFrames * OutputChannels)
 {
 }
 
@@ -104,7 +104,7 @@ void TPlayback::Fill()
             return;
         const auto remaining = static_cast<std::uint64_t>(FEnd - FReadPosition);
         const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(std::min(room, ReadChunkFrames), remaining));
-        const std::size_t read = wanted > 0 ? FFile.Read(FReadBuffer.data(), wanted) : 0;
+        const std::size_t read = wanted > 0 ? FFile.ReadStereo(FReadBuffer.data(), wanted) : 0;
         if (read == 0) {
             // The end of the range or of the file, or a read error: play what came before.
             FInputFailed = FFile.ReadFailed();
@@ -127,20 +127,18 @@ void TPlayback::Mix(std::int16_t* output, std::size_t frames)
     const std::uint32_t volume = WaveOutVolume.load(std::memory_order_relaxed);
     const std::int32_t left = static_cast<std::int32_t>(volume & 0xFFFF);
     const std::int32_t right = static_cast<std::int32_t>(volume >> 16);
-    const int channels = FFile.Channels();
-
     std::array<std::int16_t, 512> chunk;
     std::size_t done = 0;
     while (done < frames) {
-        const std::size_t wanted = std::min(frames - done, chunk.size() / channels);
+        const std::size_t wanted = std::min(frames - done, chunk.size() / OutputChannels);
         const std::size_t got = FRing.Read(chunk.data(), wanted);
         if (got == 0)
             break;
         std::int16_t* out = output + done * OutputChannels;
         for (std::size_t frame = 0; frame < got; ++frame) {
-            const std::int16_t* in = chunk.data() + frame * channels;
+            const std::int16_t* in = chunk.data() + frame * OutputChannels;
             out[2 * frame] = Scale(in[0], left);
-            out[2 * frame + 1] = Scale(in[channels - 1], right); // mono: the same sample
+            out[2 * frame + 1] = Scale(in[1], right);
         }
         done += got;
     }

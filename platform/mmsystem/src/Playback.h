@@ -1,9 +1,9 @@
 // Streams a sound file to the sound output.
 //
 // The output device runs at the file's own rate with signed 16-bit stereo samples. A worker
-// thread reads the file ahead into a ring of one second; the audio callback only takes frames
-// from the ring, spreads mono over both channels and scales each channel by the wave-output
-// volume: out = sample * channelVolume / 65535, rounded toward zero.
+// thread reads the file ahead, as stereo, into a ring of one second; the audio callback only
+// takes frames from the ring and scales each channel by the wave-output volume:
+// out = sample * channelVolume / 65535, rounded toward zero.
 #pragma once
 
 #include <SDL.h>
