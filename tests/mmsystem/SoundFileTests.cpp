@@ -162,6 +162,13 @@ void Aiff()
     WriteSoundFile("sound.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, channels, rate, std::vector<double>(64 * channels, 0.25));
 }
 
+// A format whose header declares more frames than the file then holds, which libsndfile believes.
+void CutSds()
+{
+    WriteSoundFile("sound.sds", SF_FORMAT_SDS | SF_FORMAT_PCM_16, 1, 8000, std::vector<double>(8000, 0.25));
+    fs::resize_file("sound.sds", fs::file_size("sound.sds") / 2);
+}
+
 class SoundFileHeader : public TMmTest, public ::testing::WithParamInterface<THeaderCase> {};
 
 TEST_P(SoundFileHeader, OpensOnlyWithARealRateAndLayout)
@@ -209,7 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
         THeaderCase{"AiffRate4Hz", Aiff<4, 1>, "sound.aiff", MCIERR_FILE_MALFORMED},
         THeaderCase{"AiffRate1GHz", Aiff<1000000000, 1>, "sound.aiff", MCIERR_FILE_MALFORMED},
         THeaderCase{"AiffTwentyFiveChannels", Aiff<8000, 25>, "sound.aiff", MCIERR_FILE_CHANNELS},
-        THeaderCase{"AiffSixChannels", Aiff<8000, 6>, "sound.aiff", 0}),
+        THeaderCase{"AiffSixChannels", Aiff<8000, 6>, "sound.aiff", 0},
+        THeaderCase{"FramesBeyondTheEnd", CutSds, "sound.sds", MCIERR_FILE_TRUNCATED}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // ---- floating-point samples ----
@@ -227,7 +235,8 @@ void PrintTo(const TFloatCase& c, std::ostream* out) { *out << c.Name; }
 class FloatPlayback : public SoundFilePlayback, public ::testing::WithParamInterface<TFloatCase> {};
 
 // A float sample plays at its own level, 1.0 being full scale: clipped beyond it, times 32767
-// and rounded, as libsndfile scales integer samples.
+// and rounded, as libsndfile scales integer samples. Each channel is clipped before channels are
+// mixed: four channels, without a layout, mix evenly (left the average of channels 0 and 2).
 TEST_P(FloatPlayback, PlaysAtTheFilesOwnLevel)
 {
     const TFloatCase& c = GetParam();
@@ -236,16 +245,19 @@ TEST_P(FloatPlayback, PlaysAtTheFilesOwnLevel)
     std::vector<double> samples;
     std::vector<std::int16_t> expected;
     for (std::size_t frame = 0; frame < frames; ++frame) {
+        std::vector<double> level; // of each channel, clipped, at the 16-bit scale
         for (int channel = 0; channel < c.Channels; ++channel) {
             const double phase = 2 * std::numbers::pi * 440 * static_cast<double>(frame) / rate + std::numbers::pi / 4 + channel;
             const std::size_t index = frame * c.Channels + channel;
             const bool notANumber = c.NotANumberEvery != 0 && index % c.NotANumberEvery == c.NotANumberEvery - 1;
             const double value = notANumber ? std::nan("") : c.Amplitude * std::sin(phase);
             samples.push_back(value);
-            expected.push_back(notANumber ? 0 : static_cast<std::int16_t>(std::lround(std::clamp(value, -1.0, 1.0) * 32767)));
+            level.push_back(notANumber ? 0 : std::clamp(value, -1.0, 1.0) * 32767);
         }
-        if (c.Channels == 1)
-            expected.push_back(expected.back());
+        const double left = c.Channels == 4 ? (level[0] + level[2]) / 2 : level[0];
+        const double right = c.Channels == 4 ? (level[1] + level[3]) / 2 : level[c.Channels - 1];
+        expected.push_back(static_cast<std::int16_t>(std::lround(left)));
+        expected.push_back(static_cast<std::int16_t>(std::lround(right)));
     }
     WriteSoundFile("float.wav", SF_FORMAT_WAV | c.Format, c.Channels, rate, samples);
     EXPECT_TRUE(WithinOneStep(PlayedOutput("float.wav"), expected));
@@ -257,6 +269,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, FloatPlayback,
                                            TFloatCase{"QuietDouble", SF_FORMAT_DOUBLE, 1, 0.05, 0},
                                            TFloatCase{"FullScale", SF_FORMAT_FLOAT, 2, 1.0, 0},
                                            TFloatCase{"BeyondFullScaleIsClipped", SF_FORMAT_FLOAT, 2, 3.0, 0},
+                                           TFloatCase{"ClippedBeforeTheMix", SF_FORMAT_FLOAT, 4, 3.0, 0},
                                            TFloatCase{"NotANumberIsSilence", SF_FORMAT_FLOAT, 2, 0.5, 7}),
                          [](const auto& info) { return std::string(info.param.Name); });
 

@@ -9,8 +9,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
-#include <limits>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace mmsystem {
