@@ -4,6 +4,8 @@
 
 #include <vcl/SysUtils.h>
 
+#include "FreeFileName.h"
+
 namespace {
 
 // Both sliders run from 0 to this; loudness 0 is the full level, balance 0 the left channel alone.
@@ -366,10 +368,10 @@ void TTonwerkFrameKomp::FinishRecording()
     AnsiString SoundName = SoundFileName->GetCaption();
     if (FOnEndRecord)
         FOnEndRecord(this, doStandard, SoundName);
-    // A cancel keeps the proposed name, which is saved all the same.
-    if (doStandard)
-        AskForSaveName(SoundName);
-    SaveRecording(SoundName);
+    // A cancel keeps the proposed name, which is saved all the same, but no one chose to replace
+    // a file of that name.
+    const bool cancelled = doStandard && !AskForSaveName(SoundName);
+    SaveRecording(SoundName, cancelled);
 
     SendWaitCommand(FDeviceID, MCI_CLOSE);
     FRecording = false;
@@ -388,11 +390,13 @@ bool TTonwerkFrameKomp::AskForSaveName(AnsiString& soundName)
     return true;
 }
 
-void TTonwerkFrameKomp::SaveRecording(AnsiString soundName)
+void TTonwerkFrameKomp::SaveRecording(AnsiString soundName, bool keepExisting)
 {
     while (!soundName.empty()) {
         if (ExtractFileExt(soundName).empty())
             soundName += ".wav";
+        if (keepExisting)
+            soundName = FirstFreeFileName(soundName);
         MCI_SAVE_PARMS save{};
         save.dwCallback = 0;
         save.lpfilename = soundName.c_str();
@@ -406,6 +410,7 @@ void TTonwerkFrameKomp::SaveRecording(AnsiString soundName)
         ShowMciError(result);
         if (!AskForSaveName(soundName))
             return;
+        keepExisting = false;
     }
 }
 

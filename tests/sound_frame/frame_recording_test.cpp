@@ -4,6 +4,11 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+
 namespace frame_test {
 namespace {
 
@@ -189,6 +194,108 @@ TEST_P(EndRecordTest, SavesWhereHandlerAndDialogSay)
 
 INSTANTIATE_TEST_SUITE_P(Cases, EndRecordTest, ::testing::ValuesIn(EndRecordCases),
                          [](const auto& info) { return std::string(info.param.Title); });
+
+// A proposed name that the user did not confirm never replaces an existing file: a cancel saves
+// beside it. A name confirmed in the dialog, or set by the host without a dialog, is saved as given.
+struct TExistingNameCase {
+    const char* Title;
+    std::vector<const char*> Existing;  // tone files present before, inside the scratch directory
+    bool LoadFirstDuringRecording;      // LoadSound of the first one makes it the proposed name
+    enum { Cancel, ConfirmProposal, HostNamesIt } How;
+    const char* HostName;               // for HostNamesIt
+    const char* Saved;                  // receives the recording
+    bool CaptionInScratch;              // the file line names Saved with the scratch directory
+};
+
+void PrintTo(const TExistingNameCase& c, std::ostream* os) { *os << c.Title; }
+
+const TExistingNameCase ExistingNameCases[] = {
+    {"CancelKeepsTheLoadedFile", {"wichtig.wav"}, true, TExistingNameCase::Cancel, nullptr, "wichtig (2).wav", true},
+    {"CancelKeepsUnnamedAndItsNextNumber", {"Unnamed.wav", "Unnamed (2).wav"}, false, TExistingNameCase::Cancel,
+     nullptr, "Unnamed (3).wav", false},
+    {"ConfirmedProposalIsReplaced", {"wichtig.wav"}, true, TExistingNameCase::ConfirmProposal, nullptr, "wichtig.wav",
+     true},
+    {"HostNameIsReplaced", {"Default.wav"}, false, TExistingNameCase::HostNamesIt, "Default.wav", "Default.wav",
+     false},
+    {"HostNameWithoutDialogBesideAnother", {"Unnamed.wav"}, false, TExistingNameCase::HostNamesIt, "Default.wav",
+     "Default.wav", false},
+};
+
+class ExistingNameTest : public RecordingTest, public ::testing::WithParamInterface<TExistingNameCase> {
+protected:
+    static std::string Bytes(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+};
+
+TEST_P(ExistingNameTest, OnlyAChosenNameReplacesAFile)
+{
+    const TExistingNameCase& c = GetParam();
+    std::map<std::string, std::string> before;
+    double seconds = 0.1;
+    for (const char* name : c.Existing) {
+        WriteTone(InScratch(name), seconds += 0.1);  // each of its own length, so of its own bytes
+        before[name] = Bytes(InScratch(name));
+    }
+    TEndRecordHost host = TEndRecordHost::Naming(c.HostName == nullptr ? "" : c.HostName);
+    if (c.How == TExistingNameCase::HostNamesIt)
+        frame->SetOnEndRecord(host.Event());
+    if (c.How == TExistingNameCase::Cancel)
+        ui.CancelFileDialog();
+    if (c.How == TExistingNameCase::ConfirmProposal)
+        ui.ConfirmFileDialog(scratch / c.Existing[0]);
+
+    RecordSomething();
+    if (c.LoadFirstDuringRecording) {
+        ASSERT_TRUE(frame->LoadSound(scratch / c.Existing[0]));
+    }
+    frame->ToolButtonStop->UserClick();
+
+    EXPECT_TRUE(ui.AllAnswered());
+    EXPECT_TRUE(ui.Messages().empty());
+    EXPECT_EQ(Caption(), c.CaptionInScratch ? scratch / c.Saved : AnsiString(c.Saved));
+    // The recording, in the panel's format, not a tone file.
+    const TWaveInfo saved = ReadWaveInfo(InScratch(c.Saved));
+    EXPECT_EQ(saved.Channels, 2);
+    EXPECT_EQ(saved.SampleRate, 44100);
+    for (const auto& [name, bytes] : before) {
+        if (name != c.Saved) {
+            EXPECT_EQ(Bytes(InScratch(name)), bytes) << name << " was changed";
+        }
+    }
+    std::vector<AnsiString> expectedFiles(c.Existing.begin(), c.Existing.end());
+    expectedFiles.push_back(c.Saved);
+    std::sort(expectedFiles.begin(), expectedFiles.end());
+    expectedFiles.erase(std::unique(expectedFiles.begin(), expectedFiles.end()), expectedFiles.end());
+    EXPECT_EQ(scratch.FileNames(), expectedFiles);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExistingNameTest, ::testing::ValuesIn(ExistingNameCases),
+                         [](const auto& info) { return std::string(info.param.Title); });
+
+// A cancelled proposal that cannot be saved is offered again; an existing file the user then
+// confirms is chosen, and so replaced.
+TEST_F(RecordingTest, ExistingNameConfirmedAfterAFailedSaveIsReplaced)
+{
+    WriteTone(InScratch("wichtig.wav"), 0.2);
+    ui.CancelFileDialog();
+    ui.AcknowledgeMessage();
+    ui.ConfirmFileDialog(scratch / "wichtig.wav");
+    RecordSomething();
+    ASSERT_TRUE(frame->LoadSound(scratch / "fehlt/x.wav"));
+    frame->ToolButtonStop->UserClick();
+
+    EXPECT_EQ(ui.Messages(), std::vector<AnsiString>{ErrorText(MCIERR_SAVE_FOLDER_MISSING)});
+    const auto dialogs = ui.EntriesOf(TScriptedUserInterface::TKind::SaveDialog);
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[1].Dialog.FileName, scratch / "fehlt/x.wav");
+    EXPECT_TRUE(ui.AllAnswered());
+    EXPECT_EQ(Caption(), scratch / "wichtig.wav");
+    EXPECT_EQ(ReadWaveInfo(InScratch("wichtig.wav")).SampleRate, 44100);
+    EXPECT_EQ(scratch.FileNames(), std::vector<AnsiString>{"wichtig.wav"});
+}
 
 // All sixteen choices of the three radio groups, read back from the saved files.
 struct TFormatCase {
