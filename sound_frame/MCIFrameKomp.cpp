@@ -305,8 +305,11 @@ bool TTonwerkFrameKomp::StartRecord()
     // that the one device identifier names the recording.
     if (FRecording)
         return false;
-    if (FPlaying)
+    if (FPlaying) {
         StopSound();
+        // Over, as after a stop click; the tool bar releases play. A recording raises stop again.
+        ToolButtonStop->SetDown(true);
+    }
 
     SoundFileName->SetCaption("Unnamed.wav");
     MCI_OPEN_PARMS open{};
@@ -322,8 +325,6 @@ bool TTonwerkFrameKomp::StartRecord()
     }
     FDeviceID = open.wDeviceID;
     SetRecordFormat(this);
-    SetFileButtonsEnabled(true);
-    ToolButtonStop->SetDown(false);
 
     MCI_RECORD_PARMS record{};
     record.dwCallback = reinterpret_cast<DWORD_PTR>(GetHandle());
@@ -331,13 +332,16 @@ bool TTonwerkFrameKomp::StartRecord()
     record.dwTo = 0;
     result = mciSendCommandA(FDeviceID, MCI_RECORD, MCI_NOTIFY, RecordAddress(record));
     if (result != 0) {
-        // No recording runs: nothing may look as if one did.
+        // No recording runs: nothing may look as if one did, and the other buttons stay as the
+        // click found them.
         ShowMciError(result);
         SendWaitCommand(FDeviceID, MCI_CLOSE);
         FDeviceID = 0;
         ToolButtonRecord->SetDown(false);
         return false;
     }
+    SetFileButtonsEnabled(true);
+    ToolButtonStop->SetDown(false);
     FRecording = true;
     return true;
 }

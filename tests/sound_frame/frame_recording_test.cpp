@@ -566,18 +566,48 @@ TEST_F(RecordingTest, PlayAndRecordDuringARecordingAreRefused)
     EXPECT_GT(ReadWaveInfo(InScratch("take.wav")).Frames, 0);
 }
 
-TEST_F(RecordingTest, RecordDuringAPlaybackEndsThePlaybackFirst)
+// The four transport buttons as the user sees them.
+struct TButtonStates {
+    bool PlayDown, PlayEnabled, StopDown, StopEnabled, PauseDown, PauseEnabled, RecordDown, RecordEnabled;
+    friend bool operator==(const TButtonStates&, const TButtonStates&) = default;
+};
+
+void PrintTo(const TButtonStates& b, std::ostream* os)
 {
+    const auto one = [os](const char* name, bool down, bool enabled) {
+        *os << name << (down ? " down" : " up") << (enabled ? "" : " disabled") << "; ";
+    };
+    one("play", b.PlayDown, b.PlayEnabled);
+    one("stop", b.StopDown, b.StopEnabled);
+    one("pause", b.PauseDown, b.PauseEnabled);
+    one("record", b.RecordDown, b.RecordEnabled);
+}
+
+TButtonStates ButtonsOf(const TTonwerkFrameKomp& frame)
+{
+    return {frame.ToolButtonPlay->GetDown(),   frame.ToolButtonPlay->GetEnabled(),
+            frame.ToolButtonStop->GetDown(),   frame.ToolButtonStop->GetEnabled(),
+            frame.ToolButtonPause->GetDown(),  frame.ToolButtonPause->GetEnabled(),
+            frame.ToolButtonRecord->GetDown(), frame.ToolButtonRecord->GetEnabled()};
+}
+
+// A record click during a playback ends the playback first; the buttons then show a recording.
+class RecordDuringAPlaybackTest : public RecordingTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RecordDuringAPlaybackTest, EndsThePlaybackFirst)
+{
+    const bool paused = GetParam();
     ASSERT_TRUE(frame->LoadSound(Tone("ton.wav", 5)));
     frame->ToolButtonPlay->UserClick();
     const MCIDEVICEID playback = OpenDevice();
-    frame->ToolButtonPause->UserClick();
     ASSERT_NE(playback, 0u);
+    if (paused)
+        frame->ToolButtonPause->UserClick();
 
     RecordSomething();
     EXPECT_NE(OpenDevice(), playback);
-    EXPECT_FALSE(frame->ToolButtonPause->GetDown());  // released with the playback
-    EXPECT_TRUE(frame->ToolButtonRecord->GetDown());
+    const TButtonStates recording = {false, true, false, true, false, true, true, true};
+    EXPECT_EQ(ButtonsOf(*frame), recording);
 
     TEndRecordHost host = TEndRecordHost::Naming("take.wav");
     frame->SetOnEndRecord(host.Event());
@@ -587,6 +617,69 @@ TEST_F(RecordingTest, RecordDuringAPlaybackEndsThePlaybackFirst)
     EXPECT_EQ(mciGetOpenDeviceCount(), 0u);
     EXPECT_TRUE(ui.GetEntries().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Playback, RecordDuringAPlaybackTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Paused" : "Running"); });
+
+// A record command that fails leaves the buttons as the click found them, but for the record
+// button, which it releases. A playback that the click ended stays ended, as after a stop.
+struct TFailedRecordCase {
+    const char* Title;
+    void (*Before)(TTonwerkFrameKomp& frame, const AnsiString& tone);
+    bool EndsAPlayback;
+};
+
+void PrintTo(const TFailedRecordCase& c, std::ostream* os) { *os << c.Title; }
+
+const TFailedRecordCase FailedRecordCases[] = {
+    {"NoFileYet", [](TTonwerkFrameKomp&, const AnsiString&) {}, false},
+    {"FileTaken", [](TTonwerkFrameKomp& f, const AnsiString& tone) { f.LoadSound(tone); }, false},
+    {"PausePressedWhileIdle",
+     [](TTonwerkFrameKomp& f, const AnsiString& tone) {
+         f.LoadSound(tone);
+         f.ToolButtonPause->UserClick();
+     },
+     false},
+    {"AfterAPausedPlaybackWasStopped",
+     [](TTonwerkFrameKomp& f, const AnsiString& tone) {
+         f.LoadSound(tone);
+         f.ToolButtonPlay->UserClick();
+         f.ToolButtonPause->UserClick();
+         f.ToolButtonStop->UserClick();
+     },
+     false},
+    {"DuringAPlayback",
+     [](TTonwerkFrameKomp& f, const AnsiString& tone) {
+         f.LoadSound(tone);
+         f.ToolButtonPlay->UserClick();
+     },
+     true},
+};
+
+class FailedRecordTest : public RecordingTest, public ::testing::WithParamInterface<TFailedRecordCase> {};
+
+TEST_P(FailedRecordTest, LeavesTheButtonsAsTheClickFoundThem)
+{
+    const TFailedRecordCase& c = GetParam();
+    c.Before(*frame, Tone("ton.wav", 5));
+    ASSERT_TRUE(ui.GetEntries().empty());
+    TButtonStates expected = ButtonsOf(*frame);
+    if (c.EndsAPlayback)
+        expected = {false, true, true, true, false, true, false, true};
+    {
+        // No sound input: the device opens, the record command fails.
+        TEnvironmentVariable driver("SDL_AUDIODRIVER", "keiner");
+        ui.AcknowledgeMessage();
+        frame->ToolButtonRecord->UserClick();
+    }
+    EXPECT_EQ(ui.Messages(), std::vector<AnsiString>{ErrorText(MCIERR_NO_INPUT_DEVICE)});
+    EXPECT_EQ(mciGetOpenDeviceCount(), 0u);
+    expected.RecordDown = false;
+    EXPECT_EQ(ButtonsOf(*frame), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailedRecordTest, ::testing::ValuesIn(FailedRecordCases),
+                         [](const auto& info) { return std::string(info.param.Title); });
 
 }  // namespace
 }  // namespace frame_test
