@@ -1,5 +1,5 @@
-// Playback and recording through a real sound server: the private PulseAudio server with a null
-// sink that the test fixture starts (PULSE_SERVER names it). Its monitor is the default source,
+// Playback and recording through a real sound server: a private PulseAudio or PipeWire server
+// with a null sink that the test fixture starts (PULSE_SERVER names it). Its monitor is the default source,
 // so a recording hears what was played.
 #include "MmTestSupport.h"
 
@@ -182,6 +182,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 // A second server of the test's own, stopped in the middle of a playback or a recording.
+// TONWERK_SOUND_SERVER_SCRIPT names the script of the kind of server the fixture runs.
+int RunServerScript(const std::string& arguments)
+{
+    const char* script = std::getenv("TONWERK_SOUND_SERVER_SCRIPT");
+    if (script == nullptr) {
+        ADD_FAILURE() << "TONWERK_SOUND_SERVER_SCRIPT names no sound-server script";
+        return -1;
+    }
+    return std::system(("bash " + std::string(script) + " " + arguments).c_str());
+}
+
 struct TLostCase {
     const char* Name;
     bool Recording;
@@ -193,7 +204,7 @@ class LostServer : public PulseServer, public ::testing::WithParamInterface<TLos
 protected:
     void TearDown() override
     {
-        std::system(("bash " PULSE_SERVER_SCRIPT " stop " + (Scratch() / "lost").string()).c_str());
+        RunServerScript("stop " + (Scratch() / "lost").string());
         PulseServer::TearDown();
     }
 };
@@ -201,7 +212,7 @@ protected:
 TEST_P(LostServer, PostsFailureToThePendingNotice)
 {
     const std::string folder = (Scratch() / "lost").string();
-    ASSERT_EQ(std::system(("bash " PULSE_SERVER_SCRIPT " start " + folder + " >/dev/null").c_str()), 0);
+    ASSERT_EQ(RunServerScript("start " + folder + " >/dev/null"), 0);
     const std::string previous = std::getenv("PULSE_SERVER");
     setenv("PULSE_SERVER", ("unix:" + folder + "/native").c_str(), 1);
 
@@ -213,7 +224,7 @@ TEST_P(LostServer, PostsFailureToThePendingNotice)
         const MCI_WAVE_STATISTICS statistics = Statistics(device);
         return statistics.FramesPlayed + statistics.FramesRecorded > 0;
     }));
-    ASSERT_EQ(std::system(("bash " PULSE_SERVER_SCRIPT " stop " + folder).c_str()), 0);
+    ASSERT_EQ(RunServerScript("stop " + folder), 0);
     ASSERT_TRUE(Log.WaitForCount(1));
     EXPECT_EQ(Log.Notices()[0], (TNotice{window, MCI_NOTIFY_FAILURE, static_cast<LPARAM>(device)}));
     ASSERT_EQ(Generic(device, MCI_CLOSE), 0u);

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# A private sound-server script (pulse-server.sh, pipewire-server.sh) against what a test run
+# does to it: a second start while the server runs, a server process killed and the folder
+# started again at once, a stop, and all of it as a user other than root.
+#
+#   server_script_test.sh SCRIPT FOLDER
+#
+# FOLDER is scratch space, emptied first; FOLDER.nobody and FOLDER.tone.wav are used too.
+set -euo pipefail
+
+script=${1:?the server script}
+folder=${2:?a scratch folder}
+sink=tonwerk_null
+tone=$folder.tone.wav
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+pass() { echo "ok: $*"; }
+
+# The pid files of the server's processes (pulse-server.sh: pid, pacat.pid).
+pid_files() {
+    local file
+    for file in "$folder/pid" "$folder"/*.pid; do
+        [ -f "$file" ] && echo "$file"
+    done
+    return 0
+}
+
+client() { PULSE_SERVER="unix:$folder/native" timeout 10 "$@"; }
+
+# What a client needs at once after a start: the server answers, the null sink is the default
+# and it plays.
+serves() {
+    client pactl info >/dev/null 2>&1 || return 1
+    [ "$(client pactl get-default-sink 2>/dev/null)" = "$sink" ] || return 1
+    [ "$(client pactl get-default-source 2>/dev/null)" = "$sink.monitor" ] || return 1
+    client paplay "$tone" 2>/dev/null
+}
+
+ends() { [ ! -e "/proc/$1" ] || [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" = Z ]; }
+
+rm -rf "$folder"
+mkdir -p "$folder"
+sox -n -r 44100 -c 2 -b 16 "$tone" synth 0.2 sine 440
+
+bash "$script" start "$folder" >/dev/null
+serves && pass "started" || fail "the started server does not serve"
+
+before=$(for file in $(pid_files); do cat "$file"; done)
+value=$(bash "$script" start "$folder")
+after=$(for file in $(pid_files); do cat "$file"; done)
+[ "$value" = "unix:$folder/native" ] || fail "a second start prints '$value'"
+[ "$before" = "$after" ] && pass "a second start keeps the running server" || fail "a second start replaced the running server"
+[ "$(bash "$script" env "$folder")" = "$value" ] || fail "env does not print the running server"
+
+# Each process of the server, ended each way, and the folder started again without a pause.
+for name in $(pid_files); do
+    name=$(basename "$name")
+    for signal in TERM KILL; do
+        bash "$script" start "$folder" >/dev/null
+        pid=$(cat "$folder/$name")
+        kill -"$signal" "$pid"
+        if bash "$script" start "$folder" >/dev/null && serves; then
+            pass "start right after SIG$signal to the process of $name"
+        else
+            fail "after SIG$signal to the process of $name ($pid), start did not bring a serving server back"
+        fi
+    done
+done
+
+pids=$(for file in $(pid_files); do cat "$file"; done)
+bash "$script" stop "$folder"
+for pid in $pids; do
+    ends "$pid" || fail "process $pid runs on after stop"
+done
+[ -z "$(pid_files)" ] || fail "stop leaves pid files: $(pid_files)"
+[ ! -e "$folder/native" ] || fail "stop leaves the socket"
+[ ! -e "$folder/runtime" ] || fail "stop leaves the runtime folder"
+bash "$script" env "$folder" >/dev/null 2>&1 && fail "env reports a server after stop"
+bash "$script" stop "$folder" || fail "a second stop fails"
+pass "stop"
+
+# As a user without privileges (root's servers take realtime scheduling, others cannot).
+if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1; then
+    user_folder=$folder.nobody
+    rm -rf "$user_folder"
+    mkdir -p "$user_folder"
+    chown nobody "$user_folder"
+    if runuser -u nobody -- bash "$script" start "$user_folder" >/dev/null; then
+        folder=$user_folder serves && pass "started as nobody" || fail "the server of nobody does not serve"
+        [ "$(stat -c %U "$user_folder/native")" = nobody ] || fail "the socket does not belong to nobody"
+    else
+        fail "start as nobody failed"
+    fi
+    runuser -u nobody -- bash "$script" stop "$user_folder" || fail "stop as nobody failed"
+fi
+
+[ "$failures" -eq 0 ]
