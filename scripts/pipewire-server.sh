@@ -32,6 +32,12 @@ fail() {
     exit 1
 }
 
+# A start that fails leaves nothing running but its logs.
+start_failed() {
+    stop
+    fail "$@"
+}
+
 # shellcheck source=sound-server-lib.sh
 . "$root/scripts/sound-server-lib.sh"
 
@@ -121,13 +127,13 @@ start() {
         mkdir -p "$dir/runtime" "$dir/state"
         chmod 0700 "$dir/runtime"
         launch pipewire
-        wait_until 30 core_listens || fail "pipewire did not start; see $dir/pipewire.log"
+        wait_until 30 core_listens || start_failed "pipewire did not start; see $dir/pipewire.log"
         launch wireplumber
         launch pipewire-pulse
-        wait_until 30 server_answers || fail "pipewire-pulse does not answer; see $dir/pipewire-pulse.log"
+        wait_until 30 server_answers || start_failed "pipewire-pulse does not answer; see $dir/pipewire-pulse.log"
         wait_until 30 default_sink_is "$sink" ||
-            fail "the null sink is not the default sink; see $dir/wireplumber.log and $dir/pipewire.log"
-        all_run || fail "a server process ended at start; see $dir/*.log"
+            start_failed "the null sink is not the default sink; see $dir/wireplumber.log and $dir/pipewire.log"
+        all_run || start_failed "a server process ended at start; see $dir/*.log"
     fi
     server_value
 }

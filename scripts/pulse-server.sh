@@ -42,6 +42,12 @@ fail() {
     exit 1
 }
 
+# A start that fails leaves nothing running but its logs.
+start_failed() {
+    stop
+    fail "$@"
+}
+
 start() {
     mkdir -p "$dir"
     dir=$(cd "$dir" && pwd)
@@ -55,17 +61,17 @@ start() {
             --log-target="file:$dir/server.log" \
             --load="module-native-protocol-unix auth-anonymous=1 socket=$dir/native" \
             --load="module-null-sink sink_name=$sink" \
-            </dev/null >/dev/null 2>&1 || fail "the server did not start; see $dir/server.log"
-        wait_until 30 server_answers || fail "the server does not answer; see $dir/server.log"
+            </dev/null >/dev/null 2>&1 || start_failed "the server did not start; see $dir/server.log"
+        wait_until 30 server_answers || start_failed "the server does not answer; see $dir/server.log"
         pactl_private set-default-sink "$sink" >/dev/null && pactl_private set-default-source "$sink.monitor" >/dev/null ||
-            fail "the null sink does not become the default; see $dir/server.log"
+            start_failed "the null sink does not become the default; see $dir/server.log"
     fi
     if ! runs "$(read_pid "$dir/pacat.pid")" pacat; then
         PULSE_SERVER=$(server_value) setsid pacat -p --latency-msec=10 --client-name=tonwerk-keepalive \
             </dev/zero >/dev/null 2>"$dir/pacat.log" &
         echo $! >"$dir/pacat.pid"
         if ! wait_until 30 keepalive_connected || ! wait_until 30 sink_realtime; then
-            fail "the keep-alive stream did not start; see $dir/pacat.log"
+            start_failed "the keep-alive stream did not start; see $dir/pacat.log"
         fi
     fi
     server_value

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # A private sound-server script (pulse-server.sh, pipewire-server.sh) against what a test run
 # does to it: a second start while the server runs, a server process killed and the folder
-# started again at once, a stop, and all of it as a user other than root.
+# started again at once, a stop, a start that fails half-way, and a server of a user other than
+# root.
 #
-#   server_script_test.sh SCRIPT FOLDER
+#   server_script_test.sh SCRIPT FOLDER PROGRAM
 #
-# FOLDER is scratch space, emptied first; FOLDER.nobody and FOLDER.tone.wav are used too.
+# PROGRAM is one the script starts after others, which the failing start finds broken.
+# FOLDER is scratch space, emptied first; FOLDER.nobody, FOLDER.broken and FOLDER.tone.wav are used
+# too.
 set -euo pipefail
 
 script=${1:?the server script}
 folder=${2:?a scratch folder}
+late_program=${3:?a program the script starts late}
 sink=tonwerk_null
 tone=$folder.tone.wav
 
@@ -40,7 +44,15 @@ serves() {
     client paplay "$tone" 2>/dev/null
 }
 
-ends() { [ ! -e "/proc/$1" ] || [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" = Z ]; }
+# The live processes that name the folder in their command line or environment: what a server
+# of the folder started (this test names the folder, but not as a path's parent).
+processes_of_folder() {
+    local proc
+    for proc in /proc/[0-9]*; do
+        if grep -qsF "$folder/" "$proc/cmdline" "$proc/environ"; then echo "${proc#/proc/}"; fi
+    done
+    return 0
+}
 
 rm -rf "$folder"
 mkdir -p "$folder"
@@ -71,17 +83,28 @@ for name in $(pid_files); do
     done
 done
 
-pids=$(for file in $(pid_files); do cat "$file"; done)
 bash "$script" stop "$folder"
-for pid in $pids; do
-    ends "$pid" || fail "process $pid runs on after stop"
-done
+[ -z "$(processes_of_folder)" ] || fail "processes run on after stop: $(processes_of_folder)"
 [ -z "$(pid_files)" ] || fail "stop leaves pid files: $(pid_files)"
 [ ! -e "$folder/native" ] || fail "stop leaves the socket"
 [ ! -e "$folder/runtime" ] || fail "stop leaves the runtime folder"
 bash "$script" env "$folder" >/dev/null 2>&1 && fail "env reports a server after stop"
 bash "$script" stop "$folder" || fail "a second stop fails"
 pass "stop"
+
+# A program that ends at once in place of the late one: the start fails, and what it had started
+# ends with it.
+broken=$folder.broken
+mkdir -p "$broken"
+printf '#!/bin/sh\nexit 1\n' >"$broken/$late_program"
+chmod +x "$broken/$late_program"
+if PATH=$broken:$PATH bash "$script" start "$folder" >/dev/null 2>&1; then
+    fail "start succeeds with a broken $late_program"
+elif [ -n "$(processes_of_folder)" ]; then
+    fail "a failed start leaves processes running: $(processes_of_folder)"
+else
+    pass "a failed start leaves nothing running"
+fi
 
 # As a user without privileges (root's servers take realtime scheduling, others cannot).
 if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1; then
