@@ -38,7 +38,7 @@ start_failed() {
     fail "$@"
 }
 
-# shellcheck source=sound-server-lib.sh
+# shellcheck source-path=SCRIPTDIR source=sound-server-lib.sh
 . "$root/scripts/sound-server-lib.sh"
 
 pid_file() { echo "$dir/$1.pid"; }

@@ -23,7 +23,7 @@ usage() {
     exit 2
 }
 
-# shellcheck source=sound-server-lib.sh
+# shellcheck source-path=SCRIPTDIR source=sound-server-lib.sh
 . "$root/scripts/sound-server-lib.sh"
 
 keepalive_connected() { pactl_private list short sink-inputs | grep -q .; }
@@ -63,8 +63,10 @@ start() {
             --load="module-null-sink sink_name=$sink" \
             </dev/null >/dev/null 2>&1 || start_failed "the server did not start; see $dir/server.log"
         wait_until 30 server_answers || start_failed "the server does not answer; see $dir/server.log"
-        pactl_private set-default-sink "$sink" >/dev/null && pactl_private set-default-source "$sink.monitor" >/dev/null ||
+        if ! pactl_private set-default-sink "$sink" >/dev/null ||
+            ! pactl_private set-default-source "$sink.monitor" >/dev/null; then
             start_failed "the null sink does not become the default; see $dir/server.log"
+        fi
     fi
     if ! runs "$(read_pid "$dir/pacat.pid")" pacat; then
         PULSE_SERVER=$(server_value) setsid pacat -p --latency-msec=10 --client-name=tonwerk-keepalive \

@@ -3,10 +3,11 @@
 # processes a server folder's pid files name, bounded waits, and what a client sees.
 #
 # The caller sets `dir` (the server folder) before it uses them.
+# shellcheck disable=SC2154 # dir
 
 server_value() { echo "unix:$dir/native"; }
 
-read_pid() { [ -f "$1" ] && cat "$1" || true; }
+read_pid() { if [ -f "$1" ]; then cat "$1"; fi; }
 
 # The state letter of /proc/PID/stat ("PID (COMM) STATE ..."; COMM may hold spaces or ')').
 process_state() {

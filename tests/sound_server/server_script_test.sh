@@ -54,18 +54,30 @@ processes_of_folder() {
     return 0
 }
 
-rm -rf "$folder"
+user_folder=$folder.nobody
+# Whatever fails, no server of the test runs on.
+stop_all() {
+    bash "$script" stop "$folder" >/dev/null 2>&1 || true
+    [ ! -d "$user_folder" ] || runuser -u nobody -- bash "$script" stop "$user_folder" >/dev/null 2>&1 || true
+}
+trap stop_all EXIT
+
+rm -rf "$folder" "$user_folder"
 mkdir -p "$folder"
 sox -n -r 44100 -c 2 -b 16 "$tone" synth 0.2 sine 440
 
 bash "$script" start "$folder" >/dev/null
-serves && pass "started" || fail "the started server does not serve"
+if serves; then pass "started"; else fail "the started server does not serve"; fi
 
 before=$(for file in $(pid_files); do cat "$file"; done)
 value=$(bash "$script" start "$folder")
 after=$(for file in $(pid_files); do cat "$file"; done)
 [ "$value" = "unix:$folder/native" ] || fail "a second start prints '$value'"
-[ "$before" = "$after" ] && pass "a second start keeps the running server" || fail "a second start replaced the running server"
+if [ "$before" = "$after" ]; then
+    pass "a second start keeps the running server"
+else
+    fail "a second start replaced the running server"
+fi
 [ "$(bash "$script" env "$folder")" = "$value" ] || fail "env does not print the running server"
 
 # Each process of the server, ended each way, and the folder started again without a pause.
@@ -108,12 +120,10 @@ fi
 
 # As a user without privileges (root's servers take realtime scheduling, others cannot).
 if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1; then
-    user_folder=$folder.nobody
-    rm -rf "$user_folder"
     mkdir -p "$user_folder"
     chown nobody "$user_folder"
     if runuser -u nobody -- bash "$script" start "$user_folder" >/dev/null; then
-        folder=$user_folder serves && pass "started as nobody" || fail "the server of nobody does not serve"
+        if folder=$user_folder serves; then pass "started as nobody"; else fail "the server of nobody does not serve"; fi
         [ "$(stat -c %U "$user_folder/native")" = nobody ] || fail "the socket does not belong to nobody"
     else
         fail "start as nobody failed"
