@@ -47,9 +47,11 @@ gone() {
 }
 
 # end_processes PID...: asks them to end, then kills what is left; returns once all are gone.
+# A stopped (SIGSTOP) process is continued, or it would keep the request pending.
 end_processes() {
     [ $# -gt 0 ] || return 0
     kill "$@" 2>/dev/null || true
+    kill -CONT "$@" 2>/dev/null || true
     wait_until 10 gone "$@" && return 0
     kill -9 "$@" 2>/dev/null || true
     wait_until 10 gone "$@"
