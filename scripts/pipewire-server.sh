@@ -43,14 +43,26 @@ start_failed() {
 
 pid_file() { echo "$dir/$1.pid"; }
 
-all_run() {
+program_runs() { runs "$(read_pid "$(pid_file "$1")")" "$1"; }
+
+# The first of the session's programs that does not run, if any.
+ended_program() {
     local program
     for program in "${programs[@]}"; do
-        runs "$(read_pid "$(pid_file "$program")")" "$program" || return 1
+        if ! program_runs "$program"; then
+            echo "$program"
+            return
+        fi
     done
 }
 
-server_running() { all_run && server_answers && default_sink_is "$sink"; }
+serves() { server_answers && default_sink_is "$sink"; }
+
+server_running() { [ -z "$(ended_program)" ] && serves; }
+
+# The waits of a start end early when a program has ended.
+core_listens_or_ended() { ! program_runs pipewire || [ -S "$dir/runtime/pipewire-0" ]; }
+serves_or_ended() { [ -n "$(ended_program)" ] || serves; }
 
 # The session's configuration: fragments over the installed defaults.
 write_configuration() {
@@ -116,8 +128,6 @@ launch() {
     echo $! >"$(pid_file "$1")"
 }
 
-core_listens() { runs "$(read_pid "$(pid_file pipewire)")" pipewire && [ -S "$dir/runtime/pipewire-0" ]; }
-
 start() {
     mkdir -p "$dir"
     dir=$(cd "$dir" && pwd)
@@ -127,13 +137,16 @@ start() {
         mkdir -p "$dir/runtime" "$dir/state"
         chmod 0700 "$dir/runtime"
         launch pipewire
-        wait_until 30 core_listens || start_failed "pipewire did not start; see $dir/pipewire.log"
+        if ! wait_until 30 core_listens_or_ended || ! program_runs pipewire; then
+            start_failed "pipewire did not start; see $dir/pipewire.log"
+        fi
         launch wireplumber
         launch pipewire-pulse
-        wait_until 30 server_answers || start_failed "pipewire-pulse does not answer; see $dir/pipewire-pulse.log"
-        wait_until 30 default_sink_is "$sink" ||
-            start_failed "the null sink is not the default sink; see $dir/wireplumber.log and $dir/pipewire.log"
-        all_run || start_failed "a server process ended at start; see $dir/*.log"
+        wait_until 30 serves_or_ended ||
+            start_failed "no answer through $(server_value) with the null sink as the default sink; see $dir/*.log"
+        local ended
+        ended=$(ended_program)
+        [ -z "$ended" ] || start_failed "$ended ended at start; see $dir/$ended.log"
     fi
     server_value
 }

@@ -26,7 +26,12 @@ usage() {
 # shellcheck source-path=SCRIPTDIR source=sound-server-lib.sh
 . "$root/scripts/sound-server-lib.sh"
 
+keepalive_runs() { runs "$(read_pid "$dir/pacat.pid")" pacat; }
+
 keepalive_connected() { pactl_private list short sink-inputs | grep -q .; }
+
+# Ends early when the stream has ended.
+keepalive_connected_or_ended() { ! keepalive_runs || keepalive_connected; }
 
 # True once the sink has rendered the block it began while idle (its latency is below 50 ms).
 sink_realtime() {
@@ -68,11 +73,11 @@ start() {
             start_failed "the null sink does not become the default; see $dir/server.log"
         fi
     fi
-    if ! runs "$(read_pid "$dir/pacat.pid")" pacat; then
+    if ! keepalive_runs; then
         PULSE_SERVER=$(server_value) setsid pacat -p --latency-msec=10 --client-name=tonwerk-keepalive \
             </dev/zero >/dev/null 2>"$dir/pacat.log" &
         echo $! >"$dir/pacat.pid"
-        if ! wait_until 30 keepalive_connected || ! wait_until 30 sink_realtime; then
+        if ! wait_until 30 keepalive_connected_or_ended || ! keepalive_runs || ! wait_until 30 sink_realtime; then
             start_failed "the keep-alive stream did not start; see $dir/pacat.log"
         fi
     fi
