@@ -94,14 +94,14 @@ function(tonwerk_discover_sound_server_tests)
         # The properties that gtest_discover_tests passes on reach CTest as one flat list, which
         # splits every value that is a list; a CTest script of our own, read after the
         # discovered tests', sets them whole.
-        set(script "if(${list_variable})\n    set_tests_properties(\${${list_variable}} PROPERTIES")
+        set(properties_script "if(${list_variable})\n    set_tests_properties(\${${list_variable}} PROPERTIES")
         while(PROPERTIES)
             list(POP_FRONT PROPERTIES property variable)
-            string(APPEND script "\n        ${property} [==[${${variable}}]==]")
+            string(APPEND properties_script "\n        ${property} [==[${${variable}}]==]")
         endwhile()
-        string(APPEND script ")\nendif()\n")
+        string(APPEND properties_script ")\nendif()\n")
         set(file ${CMAKE_CURRENT_BINARY_DIR}/${list_variable}_properties.cmake)
-        file(WRITE ${file} "${script}")
+        file(WRITE ${file} "${properties_script}")
         set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
     endforeach()
 endfunction()
