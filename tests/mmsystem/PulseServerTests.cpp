@@ -14,6 +14,7 @@
 #include <fstream>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <numbers>
 #include <thread>
 
@@ -344,7 +345,9 @@ TEST_P(RecordingLength, HoldsTheTimeItRan)
     ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
     sf_close(file);
     const double seconds = std::chrono::duration<double>(ran).count();
-    EXPECT_NEAR(static_cast<double>(info.frames) / rate, seconds, 0.02)
+    // Each start may hold the server's last period from before it (PipeWire: 21 ms).
+    const double starts = c.PauseFor.count() > 0 ? 2 : 1;
+    EXPECT_NEAR(static_cast<double>(info.frames) / rate, seconds, 0.02 * starts)
         << "the recording ran for " << seconds << " s";
 }
 
@@ -358,6 +361,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A second server of the test's own, stopped in the middle of a playback or a recording.
 // TONWERK_SOUND_SERVER_SCRIPT names the script of the kind of server the fixture runs.
+bool ServerIsPipeWire()
+{
+    const char* script = std::getenv("TONWERK_SOUND_SERVER_SCRIPT");
+    return script != nullptr && std::strstr(script, "pipewire") != nullptr;
+}
+
 int RunServerScript(const std::string& arguments)
 {
     const char* script = std::getenv("TONWERK_SOUND_SERVER_SCRIPT");
@@ -525,7 +534,14 @@ TEST_F(StalledServer, ARecordingKeepsWhatTheServerDeliversOnceItRunsAgain)
     ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
     sf_close(file);
     const double ran = std::chrono::duration<double>(stopped - started).count();
-    EXPECT_NEAR(static_cast<double>(info.frames) / rate, ran, 0.25) << "the recording ran for " << ran << " s";
+    const double held = static_cast<double>(info.frames) / rate;
+    // PulseAudio's null sink renders the time it was stopped once it runs again, and every
+    // frame of it is kept; PipeWire's renders part of it.
+    if (ServerIsPipeWire())
+        EXPECT_GT(held, ran - 5.0) << "the recording ran for " << ran << " s, 5 s of it frozen";
+    else
+        EXPECT_NEAR(held, ran, 0.25) << "the recording ran for " << ran << " s";
+    EXPECT_LE(held, ran + 0.05) << "nothing invented";
 }
 
 } // namespace
