@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <CaseNames.h>
+
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::StartsWith;
@@ -1142,7 +1144,7 @@ TEST_P(CoreFrameFaults, NameTheRecordAndTheLineAndLeaveNothingBehind)
     EXPECT_EQ(LiveStandIns, liveBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CoreFrameFaults, testing::ValuesIn(FrameFaults));
+INSTANTIATE_TEST_SUITE_P(Table, CoreFrameFaults, testing::ValuesIn(FrameFaults), testcase::PrintedName());
 
 // ---------------------------------------------------------------------------------------------
 // The dialog form, holding the frame inline
