@@ -25,7 +25,9 @@ usage() {
 
 server_value() { echo "unix:$dir/native"; }
 
-pid_alive() { [ -n "${1:-}" ] && kill -0 "$1" 2>/dev/null; }
+# A process that has ended counts as gone even before its parent collects it: a server started in
+# the background belongs to the system's first process, which may take a second to do so.
+pid_alive() { [ -n "${1:-}" ] && kill -0 "$1" 2>/dev/null && ! grep -qs '^State:[[:space:]]*Z' "/proc/$1/status"; }
 
 # True when the pid names a running process of that program (not a stranger that reused it).
 runs() { pid_alive "${1:-}" && [ "$(cat "/proc/$1/comm" 2>/dev/null)" = "$2" ]; }
