@@ -24,9 +24,9 @@ if [ "$(id -u)" -ne 0 ] && ! cmp -s "$TONWERK_SOURCE_DIR/test_app/sounds/Test1.w
     exit 77
 fi
 
-# Without a display and a sound server, so that the run makes its own: the display, the VNC
-# server and the private sound server.
-unset DISPLAY WAYLAND_DISPLAY PULSE_SERVER QT_QPA_PLATFORM
+# Without a display, a sound server and a runtime folder, so that the run makes its own: the
+# display, the VNC server, the private sound server and Qt's runtime folder.
+unset DISPLAY WAYLAND_DISPLAY PULSE_SERVER QT_QPA_PLATFORM XDG_RUNTIME_DIR
 run_dir=$(mktemp -d "$E2E_DIR/run_interrupt.XXXXXX")
 output=$run_dir/output.log
 group=""
@@ -86,4 +86,6 @@ done
 [ "$status" -eq 130 ] || fail "exit status $status, not 130; the run's output: $(cat "$output")"
 [ "$(tail -n 1 "$output")" = "tonwerk: stopped" ] || fail "the run did not end with \"stopped\": $(tail -n 3 "$output")"
 [ "$elapsed" -le 1000 ] || fail "the run took $elapsed ms to end after Ctrl+C"
+[ "$(stat -c %a "$run_dir/runtime")" = 700 ] || fail "the program's runtime folder is not private"
+if grep -q XDG_RUNTIME_DIR "$output"; then fail "Qt warned about its runtime folder: $(cat "$output")"; fi
 log "stopped with status 130 in $elapsed ms; nothing left running"
