@@ -20,4 +20,5 @@ add_library(tonwerk_test_case_names INTERFACE)
 target_include_directories(tonwerk_test_case_names INTERFACE ${CMAKE_CURRENT_LIST_DIR}/common)
 target_link_libraries(tonwerk_test_case_names INTERFACE GTest::gtest)
 
+# The launcher itself.
 add_test(NAME scripts.RuntimeDir COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/common/runtime_dir_test.sh ${tonwerk_runtime_dir_script})
