@@ -27,6 +27,9 @@ fi
 # Without a display, a sound server and a runtime folder, so that the run makes its own: the
 # display, the VNC server, the private sound server and Qt's runtime folder.
 unset DISPLAY WAYLAND_DISPLAY PULSE_SERVER QT_QPA_PLATFORM XDG_RUNTIME_DIR
+# Under AddressSanitizer: libxkbcommon-x11 hands strndup a buffer without a terminating zero, which
+# strndup allows and strict string checks report (as in e2e-lib.sh).
+[ -z "${ASAN_OPTIONS:-}" ] || export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
 run_dir=$(mktemp -d "$E2E_DIR/run_interrupt.XXXXXX")
 output=$run_dir/output.log
 group=""
