@@ -90,7 +90,7 @@ function(tonwerk_discover_sound_server_tests)
     foreach(server IN LISTS TONWERK_SOUND_SERVERS)
         _tonwerk_sound_server_properties(${server})
         set(list_variable ${arg_TARGET}_${server}_TESTS)
-        gtest_discover_tests(${arg_TARGET} TEST_SUFFIX .${server} TEST_LIST ${list_variable} DISCOVERY_TIMEOUT 60)
+        tonwerk_discover_tests(${arg_TARGET} TEST_SUFFIX .${server} TEST_LIST ${list_variable} DISCOVERY_TIMEOUT 60)
         # The properties that gtest_discover_tests passes on reach CTest as one flat list, which
         # splits every value that is a list; a CTest script of our own, read after the
         # discovered tests', sets them whole.

@@ -38,7 +38,8 @@ case "${1:-}" in
 test)
     p=$(preset "${2:-}")
     build "$p"
-    ctest --preset "$p" -j "$(nproc)"
+    # One line per test and the summary: the line CTest prints as each test starts is left out.
+    ctest --preset "$p" -j "$(nproc)" | grep --line-buffered -v '^ *Start  *[0-9]*: '
     ;;
 run)
     p=$(preset)

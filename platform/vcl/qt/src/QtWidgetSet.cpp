@@ -5,7 +5,10 @@
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPixmap>
+#include <QTranslator>
 #include <QtGlobal>
 
 #include "QtConvert.h"
@@ -87,6 +90,18 @@ void ApplyProgramIcon()
         QApplication::setWindowIcon(QIcon(picture));
 }
 
+// Qt's own texts (file dialogs, message-box buttons, context menus) in the language of the user's
+// system, from the translations installed with Qt; null when there are none for that language.
+std::unique_ptr<QTranslator> InstallQtTranslations()
+{
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return nullptr;
+    QCoreApplication::installTranslator(translator.get());
+    return translator;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -94,6 +109,7 @@ void ApplyProgramIcon()
 
 struct TQtWidgetSetInstallation::TState {
     std::unique_ptr<QApplication> OwnApplication;
+    std::unique_ptr<QTranslator> Translations;
     std::unique_ptr<TPostedMessagePump> Pump;
     std::unique_ptr<TQtWidgetSet> WidgetSet;
 };
@@ -108,6 +124,7 @@ TQtWidgetSetInstallation::TQtWidgetSetInstallation(int& argc, char** argv) : FSt
         throw EInvalidOperation(
             "The Qt widget set needs a QApplication, and the program has another Qt application object");
     ApplyProgramIcon();
+    FState->Translations = InstallQtTranslations();
     FState->Pump = std::make_unique<TPostedMessagePump>();
     FState->WidgetSet = std::make_unique<TQtWidgetSet>();
     SetWidgetSet(FState->WidgetSet.get());
@@ -121,6 +138,7 @@ TQtWidgetSetInstallation::~TQtWidgetSetInstallation()
     FlushDisposedWidgets();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     FState->WidgetSet.reset();
+    FState->Translations.reset();  // a translator leaves the application's list as it goes
     FState->OwnApplication.reset();
 }
 

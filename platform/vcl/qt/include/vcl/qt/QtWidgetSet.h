@@ -23,7 +23,8 @@
 class TQtWidgetSetInstallation {
 public:
     // Creates the QApplication unless one exists (argc and argv must outlive the installation, as
-    // Qt requires), installs the widget set (SetWidgetSet) and the posted-message wakeup.
+    // Qt requires), loads Qt's translations of its own texts for the system's language
+    // (QLocale::system()), installs the widget set (SetWidgetSet) and the posted-message wakeup.
     // EInvalidOperation when a widget set is installed already.
     TQtWidgetSetInstallation(int& argc, char** argv);
     // Removes the widget set (every peer goes, the forms stay), the wakeup, and the QApplication
