@@ -124,6 +124,12 @@ TEST_F(PulseServer, RecordingFromTheMonitorHoldsWhatWasPlayed)
     EXPECT_NEAR(Frequency(heard, start + 2 * quarter + quarter / 4, quarter, rate), 1000, 15);
 }
 
+bool ServerIsPipeWire()
+{
+    const char* script = std::getenv("TONWERK_SOUND_SERVER_SCRIPT");
+    return script != nullptr && std::strstr(script, "pipewire") != nullptr;
+}
+
 // A constant level: its start and its end show to the frame in what the monitor records.
 std::vector<std::int16_t> Level(std::int16_t value, double seconds, int rate)
 {
@@ -345,9 +351,11 @@ TEST_P(RecordingLength, HoldsTheTimeItRan)
     ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
     sf_close(file);
     const double seconds = std::chrono::duration<double>(ran).count();
-    // Each start may hold the server's last period from before it (PipeWire: 21 ms).
+    // Each start may hold the server's last period from before it: PipeWire's is 1024 frames at
+    // 48 kHz, 21 ms, which its first delivery holds.
     const double starts = c.PauseFor.count() > 0 ? 2 : 1;
-    EXPECT_NEAR(static_cast<double>(info.frames) / rate, seconds, 0.02 * starts)
+    const double perStart = ServerIsPipeWire() ? 0.03 : 0.02;
+    EXPECT_NEAR(static_cast<double>(info.frames) / rate, seconds, perStart * starts)
         << "the recording ran for " << seconds << " s";
 }
 
@@ -361,12 +369,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A second server of the test's own, stopped in the middle of a playback or a recording.
 // TONWERK_SOUND_SERVER_SCRIPT names the script of the kind of server the fixture runs.
-bool ServerIsPipeWire()
-{
-    const char* script = std::getenv("TONWERK_SOUND_SERVER_SCRIPT");
-    return script != nullptr && std::strstr(script, "pipewire") != nullptr;
-}
-
 int RunServerScript(const std::string& arguments)
 {
     const char* script = std::getenv("TONWERK_SOUND_SERVER_SCRIPT");
