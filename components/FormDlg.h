@@ -22,6 +22,10 @@ public:
     void Button2Click(TObject* Sender);
 
     explicit TFormSoundDlg(TComponent* Owner);
+
+    // The panel's ShowPosition; the form grows (or shrinks) by the row's height, the buttons
+    // staying below the panel.
+    void SetShowPosition(bool value);
 };
 
 // The dialog form the components currently work with; null at start and whenever no dialog is
