@@ -160,6 +160,54 @@ TEST_F(TimerLoop, RunWakesForTimersWithoutPostedMessages)
     EXPECT_LT(Clock::now() - start, 5s);
 }
 
+// A form whose record holds a timer and a meter.
+class TTickingForm : public TForm {
+public:
+    VCL_DESCRIBED_CLASS
+    using TForm::TForm;
+    TTimer* Timer1 = nullptr;
+    TLevelMeter* Meter1 = nullptr;
+    int Ticks = 0;
+    void Timer1Timer(TObject*) { ++Ticks; }
+};
+
+const TClassInfo& TTickingForm::StaticClass()
+{
+    static const TClassInfo info = TClassBuilder<TTickingForm, TForm>("TTickingForm")
+                                       .Field("Timer1", &TTickingForm::Timer1)
+                                       .Field("Meter1", &TTickingForm::Meter1)
+                                       .Method("Timer1Timer", &TTickingForm::Timer1Timer);
+    return info;
+}
+
+TEST_F(TimerLoop, ALayoutRecordSetsUpATimerAndAMeter)
+{
+    constexpr char record[] = "object TickingForm: TTickingForm\n"
+                              "  object Meter1: TLevelMeter\n"
+                              "    Left = 4\n"
+                              "    Width = 80\n"
+                              "    Height = 12\n"
+                              "    Max = 1000\n"
+                              "    ClipLevel = 990\n"
+                              "    ClipHold = 500\n"
+                              "  end\n"
+                              "  object Timer1: TTimer\n"
+                              "    Interval = 15\n"
+                              "    OnTimer = Timer1Timer\n"
+                              "  end\n"
+                              "end\n";
+    TTickingForm form(nullptr);
+    LoadLayoutRecord(&form, ParseLayoutRecord(record, "TTICKINGFORM"), "TTICKINGFORM");
+    ASSERT_NE(form.Timer1, nullptr);
+    ASSERT_NE(form.Meter1, nullptr);
+    EXPECT_EQ(form.Meter1->GetParent(), &form);
+    EXPECT_EQ(form.Meter1->GetMax(), 1000);
+    EXPECT_EQ(form.Meter1->GetClipLevel(), 990);
+    EXPECT_EQ(form.Meter1->GetClipHold(), 500);
+    EXPECT_EQ(form.Timer1->GetInterval(), 15u);
+    EXPECT_TRUE(Until([&] { return form.Ticks >= 2; }));
+}
+
 // ---------------------------------------------------------------------------------------------
 // A widget set that drives the timers
 
