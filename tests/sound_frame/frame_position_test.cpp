@@ -245,7 +245,20 @@ TEST_F(PositionRowTest, WhilePausedTheRowHoldsStillAndTheKeysSeek)
     EXPECT_TRUE(ui.GetEntries().empty()) << ::testing::PrintToString(ui.Messages());
 }
 
-TEST_F(PositionRowTest, TheTrackBarsKeysSeekAndChangeWhatIsHeardNext)
+// How the user moves the track bar five seconds on.
+struct TSeekMove {
+    const char* Name;
+    void (*Move)(TTrackBar& trackBar);
+};
+void PrintTo(const TSeekMove& move, std::ostream* os) { *os << move.Name; }
+const TSeekMove SeekMoves[] = {
+    {"PageDown", [](TTrackBar& trackBar) { trackBar.UserKeyDown(VK_NEXT); }},
+    {"Drag", [](TTrackBar& trackBar) { trackBar.UserMoveTo(trackBar.GetPosition() + 5000); }},
+};
+
+class PositionSeekTest : public PositionRowTest, public ::testing::WithParamInterface<TSeekMove> {};
+
+TEST_P(PositionSeekTest, MovingTheTrackBarSeeksAndChangesWhatIsHeardNext)
 {
     const std::filesystem::path played = scratch.Path() / "played.raw";
     const TEnvironmentVariable driver("SDL_AUDIODRIVER", "disk");
@@ -257,8 +270,8 @@ TEST_F(PositionRowTest, TheTrackBarsKeysSeekAndChangeWhatIsHeardNext)
     ASSERT_TRUE(WaitUntil([&] { return frame->TrackBarPosition->GetPosition() >= 200; }));
     ASSERT_LT(frame->TrackBarPosition->GetPosition(), 1000) << "the machine is too slow for this test";
 
-    // Page Down: five seconds on, into the sixth second of the file.
-    frame->TrackBarPosition->UserKeyDown(VK_NEXT);
+    // Five seconds on, into the sixth second of the file.
+    GetParam().Move(*frame->TrackBarPosition);
     EXPECT_GE(frame->TrackBarPosition->GetPosition(), 5200);
     EXPECT_TRUE(std::regex_match(frame->LabelPosition->GetCaption(), std::regex("0:0[56] / 0:08")))
         << frame->LabelPosition->GetCaption();
@@ -281,6 +294,9 @@ TEST_F(PositionRowTest, TheTrackBarsKeysSeekAndChangeWhatIsHeardNext)
     for (auto it = heard.begin(); it != heard.end() - 3; ++it)
         EXPECT_LE(*it, 1) << ::testing::PrintToString(heard);
 }
+
+INSTANTIATE_TEST_SUITE_P(Moves, PositionSeekTest, ::testing::ValuesIn(SeekMoves),
+                         [](const ::testing::TestParamInfo<TSeekMove>& info) { return info.param.Name; });
 
 TEST_F(PositionRowTest, ARecordingShowsItsElapsedTimeAndTheTrackBarRefusesToSeek)
 {
