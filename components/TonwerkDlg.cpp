@@ -44,8 +44,8 @@ bool TTonwerkDlg::Execute(const AnsiString& FileName, bool AutoPlay)
     }
     // Any other exception leaves the form to its owner, the application, and FormSoundDlg on it.
     // Destroying the panel stops and closes its device; a recording still running is not saved.
+    // Destroying the form clears FormSoundDlg.
     delete form;
-    FormSoundDlg = nullptr;
     return confirmed;
 }
 

@@ -5,6 +5,8 @@
 
 #include <vcl/SysUtils.h>
 
+#include "FreeFileName.h"
+
 namespace {
 
 // Both sliders run from 0 to this; loudness 0 is the full level, balance 0 the left channel alone.
@@ -307,8 +309,11 @@ bool TTonwerkFrameKomp::StartRecord()
     // that the one device identifier names the recording.
     if (FRecording)
         return false;
-    if (FPlaying)
+    if (FPlaying) {
         StopSound();
+        // Over, as after a stop click; the tool bar releases play. A recording raises stop again.
+        ToolButtonStop->SetDown(true);
+    }
 
     SoundFileName->SetCaption("Unnamed.wav");
     MCI_OPEN_PARMS open{};
@@ -324,8 +329,6 @@ bool TTonwerkFrameKomp::StartRecord()
     }
     FDeviceID = open.wDeviceID;
     SetRecordFormat(this);
-    SetFileButtonsEnabled(true);
-    ToolButtonStop->SetDown(false);
 
     MCI_RECORD_PARMS record{};
     record.dwCallback = reinterpret_cast<DWORD_PTR>(GetHandle());
@@ -333,13 +336,16 @@ bool TTonwerkFrameKomp::StartRecord()
     record.dwTo = 0;
     result = mciSendCommandA(FDeviceID, MCI_RECORD, MCI_NOTIFY, RecordAddress(record));
     if (result != 0) {
-        // No recording runs: nothing may look as if one did.
+        // No recording runs: nothing may look as if one did, and the other buttons stay as the
+        // click found them.
         ShowMciError(result);
         SendWaitCommand(FDeviceID, MCI_CLOSE);
         FDeviceID = 0;
         ToolButtonRecord->SetDown(false);
         return false;
     }
+    SetFileButtonsEnabled(true);
+    ToolButtonStop->SetDown(false);
     FRecording = true;
     FollowDevice();
     return true;
@@ -371,10 +377,10 @@ void TTonwerkFrameKomp::FinishRecording()
     AnsiString SoundName = SoundFileName->GetCaption();
     if (FOnEndRecord)
         FOnEndRecord(this, doStandard, SoundName);
-    // A cancel keeps the proposed name, which is saved all the same.
-    if (doStandard)
-        AskForSaveName(SoundName);
-    SaveRecording(SoundName);
+    // A cancel keeps the proposed name, which is saved all the same, but no one chose to replace
+    // a file of that name.
+    const bool cancelled = doStandard && !AskForSaveName(SoundName);
+    SaveRecording(SoundName, cancelled);
 
     SendWaitCommand(FDeviceID, MCI_CLOSE);
     FRecording = false;
@@ -393,11 +399,13 @@ bool TTonwerkFrameKomp::AskForSaveName(AnsiString& soundName)
     return true;
 }
 
-void TTonwerkFrameKomp::SaveRecording(AnsiString soundName)
+void TTonwerkFrameKomp::SaveRecording(AnsiString soundName, bool keepExisting)
 {
     while (!soundName.empty()) {
         if (ExtractFileExt(soundName).empty())
             soundName += ".wav";
+        if (keepExisting)
+            soundName = FirstFreeFileName(soundName);
         MCI_SAVE_PARMS save{};
         save.dwCallback = 0;
         save.lpfilename = soundName.c_str();
@@ -411,6 +419,7 @@ void TTonwerkFrameKomp::SaveRecording(AnsiString soundName)
         ShowMciError(result);
         if (!AskForSaveName(soundName))
             return;
+        keepExisting = false;
     }
 }
 

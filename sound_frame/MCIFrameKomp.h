@@ -84,8 +84,9 @@ private:
     // Runs the save dialog with the name; on confirm takes the chosen name and its directory.
     bool AskForSaveName(AnsiString& soundName);
     // Saves the stopped recording under the name, asking again after a failed save; an empty
-    // name or a cancel discards it.
-    void SaveRecording(AnsiString soundName);
+    // name or a cancel discards it. With keepExisting, a name that an existing file or folder
+    // takes gives way to the first free name formed from it.
+    void SaveRecording(AnsiString soundName, bool keepExisting);
     // The file line: caption, and a scroll range that follows the label's new width.
     void ShowSoundFileName(const AnsiString& name);
 

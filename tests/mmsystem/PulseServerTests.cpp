@@ -6,6 +6,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 #include <optional>
 #include <atomic>
@@ -171,6 +172,42 @@ TEST_F(PulseServer, PlaysThroughTheServerItself)
     ASSERT_EQ(Play(device), 0u);
     EXPECT_STREQ(Statistics(device).Backend, "pulse");
     ASSERT_EQ(Generic(device, MCI_CLOSE), 0u);
+}
+
+// What a desktop's mixer lists for the program's streams.
+std::string SinkInputs()
+{
+    std::string listing;
+    if (FILE* pactl = popen("pactl list sink-inputs 2>&1", "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, pactl) != nullptr)
+            listing += line;
+        pclose(pactl);
+    }
+    return listing;
+}
+
+TEST_F(PulseServer, TheMixerListsTheProgramAndTheSoundByName)
+{
+    WriteWaveFile("Ansage.wav", {2, 44100, 16}, Level(8000, 2.0, 44100));
+    const auto listed = [&] {
+        const MCIDEVICEID device = OpenFile("Ansage.wav");
+        EXPECT_EQ(Play(device), 0u);
+        const std::string listing = SinkInputs();
+        EXPECT_EQ(Generic(device, MCI_CLOSE), 0u);
+        return listing;
+    };
+    const std::string listing = listed();
+    EXPECT_NE(listing.find("application.name = \"Tonwerk\""), std::string::npos) << listing;
+    EXPECT_NE(listing.find("media.name = \"Ansage.wav\""), std::string::npos);
+    EXPECT_NE(listing.find("media.role = \"production\""), std::string::npos);
+    EXPECT_NE(listing.find("application.icon_name = "), std::string::npos);
+
+    // A host program names itself the way every client of the server can.
+    setenv("PULSE_PROP_application.name", "Hostprogramm", 1);
+    const std::string named = listed();
+    unsetenv("PULSE_PROP_application.name");
+    EXPECT_NE(named.find("application.name = \"Hostprogramm\""), std::string::npos) << named;
 }
 
 // The panel closes the device on the successful notice: nothing of the sound may be cut then.

@@ -142,6 +142,13 @@ bool QtDisplayAvailable()
 #endif
 }
 
+std::string QtNoDisplayReason()
+{
+    if (QtDisplayAvailable())
+        return {};
+    return "no display to show windows on: neither DISPLAY nor WAYLAND_DISPLAY is set";
+}
+
 std::unique_ptr<TQtWidgetSetInstallation> InstallQtWidgetSet(int& argc, char** argv)
 {
     if (!QtDisplayAvailable())

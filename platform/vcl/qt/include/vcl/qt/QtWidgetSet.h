@@ -17,6 +17,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 // The widget set installed for the lifetime of the object.
 class TQtWidgetSetInstallation {
@@ -42,6 +43,10 @@ private:
 // True when Qt can show windows here: QT_QPA_PLATFORM names a platform, or (on X11 and Wayland
 // systems) DISPLAY or WAYLAND_DISPLAY is set.
 bool QtDisplayAvailable();
+
+// Why Qt cannot show windows here, in one line for a person to read; empty when it can. A program
+// whose windows are all it has refuses to run unseen with this text.
+std::string QtNoDisplayReason();
 
 // The installation when a display is available; null otherwise, and the class library then runs
 // without a widget set (the console's modal user interface).
