@@ -36,3 +36,15 @@ void TFormSoundDlg::Button1Click(TObject*)
 }
 
 void TFormSoundDlg::Button2Click(TObject*) { Close(); }
+
+void TFormSoundDlg::SetShowPosition(bool value)
+{
+    const int before = TonwerkFrameKomp1->GetHeight();
+    TonwerkFrameKomp1->SetShowPosition(value);
+    const int grown = TonwerkFrameKomp1->GetHeight() - before;
+    if (grown == 0)
+        return;
+    for (TButton* button : {Button1, Button2})
+        button->SetTop(button->GetTop() + grown);
+    SetHeight(GetHeight() + grown);
+}

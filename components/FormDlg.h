@@ -24,6 +24,10 @@ public:
     explicit TFormSoundDlg(TComponent* Owner);
     // Clears FormSoundDlg when it names this form.
     ~TFormSoundDlg() override;
+
+    // The panel's ShowPosition; the form grows (or shrinks) by the row's height, the buttons
+    // staying below the panel.
+    void SetShowPosition(bool value);
 };
 
 // The dialog form the components currently work with; null at start and whenever no dialog is

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Starts the built test program (build folder as argument), after making sure that it can be
-# seen, heard and used:
+# Starts the built test program (build folder as argument; or another program of the build, by its
+# path in the build folder, with its arguments), after making sure that it can be seen, heard and
+# used:
 # - the sample sounds are installed in the program's fixed test directory (through sudo when not
 #   root);
 # - without a sound server or device, the project's private PulseAudio server is started (and
@@ -19,12 +20,13 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:?build folder}" && pwd)
-program="$build/test_app/TonwerkDlgTest"
+program="$build/${2:-test_app/TonwerkDlgTest}"
+program_args=("${@:3}")
 run_dir=${TONWERK_RUN_DIR:-$build}
 say() { echo "tonwerk: $*"; }
 
 if [ ! -x "$program" ]; then
-    say "the test program is not built yet ($program does not exist)." >&2
+    say "the program is not built yet ($program does not exist)." >&2
     exit 1
 fi
 
@@ -138,7 +140,7 @@ choose_display
 say "working directory: $run_dir/recordings (recordings are saved there as Default.wav)"
 say "starting $program"
 # In the background, so that Ctrl+C and a termination end the program and then clean up here.
-bash "$root/scripts/with-runtime-dir.sh" "$run_dir/runtime" "$program" &
+bash "$root/scripts/with-runtime-dir.sh" "$run_dir/runtime" "$program" "${program_args[@]}" &
 program_pid=$!
 signal_status=""
 stop_on() {
@@ -157,5 +159,5 @@ if [ -n "$signal_status" ]; then
     say "stopped"
     exit "$signal_status"
 fi
-say "the test program ended (exit status $status)"
+say "$(basename "$program") ended (exit status $status)"
 exit "$status"

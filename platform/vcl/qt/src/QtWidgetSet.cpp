@@ -14,6 +14,7 @@
 #include "QtConvert.h"
 #include "QtMessagePump.h"
 #include "QtPeers.h"
+#include "QtTimerPeer.h"
 #include "QtUserInterface.h"
 
 namespace {
@@ -55,6 +56,8 @@ public:
             return Build<TSpeedButtonPeer>(*speedButton);
         if (auto* label = dynamic_cast<TLabel*>(&control))
             return Build<TLabelPeer>(*label);
+        if (auto* meter = dynamic_cast<TLevelMeter*>(&control))
+            return Build<TLevelMeterPeer>(*meter);
         if (auto* windowed = dynamic_cast<TWinControl*>(&control))
             return Build<TContainerPeer>(*windowed);
         // A graphic control of no known kind draws nothing.
@@ -74,6 +77,8 @@ public:
     }
 
     TModalUserInterface& UserInterface() override { return FUserInterface; }
+
+    std::unique_ptr<TTimerPeer> CreateTimerPeer(TTimer& timer) override { return std::make_unique<TQtTimerPeer>(timer); }
 
 private:
     TQtUserInterface FUserInterface;
