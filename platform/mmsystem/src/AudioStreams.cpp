@@ -40,6 +40,20 @@ MCIERROR OpenStream(const Request& request, std::unique_ptr<Stream>& stream, Pul
 
 } // namespace
 
+void TCapturedFrames::Take(const void* samples, std::size_t frames)
+{
+    const std::uint64_t taken = FTaken.load(std::memory_order_relaxed);
+    FLevel.AddRecorded(taken, samples, frames, FFormat.Channels, FFormat.BitsPerSample);
+    const std::size_t written = FRing.Write(samples, frames);
+    if (written < frames)
+        CountLost(frames - written);
+    FTaken.store(taken + frames, std::memory_order_relaxed);
+    const std::size_t quarter = FRing.Capacity() / 4;
+    const std::size_t readable = FRing.Readable();
+    if (readable >= quarter && readable - written < quarter)
+        FWake.Notify();
+}
+
 MCIERROR OpenOutputStream(const TOutputRequest& request, std::unique_ptr<TOutputStream>& stream)
 {
     return OpenStream(request, stream, &OpenPulseOutputStream, &OpenSdlOutputStream);

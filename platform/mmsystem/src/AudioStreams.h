@@ -5,6 +5,7 @@
 // SDL when none runs.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -85,6 +86,35 @@ struct TInputRequest {
     TFrameRing& Ring;
     TPeakLevel& Level;
     TWakeSignal& Wake;
+};
+
+// Where an input stream puts what it captures: the ring that the capture's worker empties and the
+// peak level, counting the frames taken and those lost because the ring was full. Wakes the
+// worker for every quarter of the ring, not for every piece. One writer: the stream's own thread.
+class TCapturedFrames {
+public:
+    explicit TCapturedFrames(const TInputRequest& request)
+        : FFormat(request.Format), FRing(request.Ring), FLevel(request.Level), FWake(request.Wake)
+    {
+    }
+
+    void Take(const void* samples, std::size_t frames);
+    // Frames that the device or server captured but could not deliver.
+    void CountLost(std::uint64_t frames) { FLost.fetch_add(frames, std::memory_order_relaxed); }
+    std::size_t FrameBytes() const { return FRing.FrameBytes(); }
+    TWakeSignal& Wake() const { return FWake; }
+
+    // Any thread.
+    std::uint64_t Taken() const { return FTaken.load(std::memory_order_relaxed); }
+    std::uint64_t Lost() const { return FLost.load(std::memory_order_relaxed); }
+
+private:
+    const TWaveFormat FFormat;
+    TFrameRing& FRing;
+    TPeakLevel& FLevel;
+    TWakeSignal& FWake;
+    std::atomic<std::uint64_t> FTaken{0};
+    std::atomic<std::uint64_t> FLost{0};
 };
 
 // Opens an output or input stream, paused (output) or running (input); the error code says why

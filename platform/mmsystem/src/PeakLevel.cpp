@@ -44,21 +44,27 @@ void TPeakLevel::Add(std::uint64_t frame, int left, int right)
     slot.store(value, std::memory_order_relaxed);
 }
 
-void TPeakLevel::AddStereo16(std::uint64_t first, const std::int16_t* frames, std::size_t count)
+template <typename Left, typename Right>
+void TPeakLevel::AddFrames(std::uint64_t first, std::size_t count, Left left, Right right)
 {
-    // A block at a time: one store per block, not per frame.
     std::size_t index = 0;
     while (index < count) {
         const std::uint64_t frame = first + index;
         const std::size_t end = std::min<std::uint64_t>(count, index + (FBlockFrames - frame % FBlockFrames));
-        int left = 0;
-        int right = 0;
+        int leftPeak = 0;
+        int rightPeak = 0;
         for (; index < end; ++index) {
-            left = std::max(left, Magnitude(frames[2 * index]));
-            right = std::max(right, Magnitude(frames[2 * index + 1]));
+            leftPeak = std::max(leftPeak, Magnitude(left(index)));
+            rightPeak = std::max(rightPeak, Magnitude(right(index)));
         }
-        Add(frame, left, right);
+        Add(frame, leftPeak, rightPeak);
     }
+}
+
+void TPeakLevel::AddStereo16(std::uint64_t first, const std::int16_t* frames, std::size_t count)
+{
+    AddFrames(first, count, [&](std::size_t i) { return int{frames[2 * i]}; },
+              [&](std::size_t i) { return int{frames[2 * i + 1]}; });
 }
 
 void TPeakLevel::AddRecorded(std::uint64_t first, const void* samples, std::size_t count, int channels, int bits)
@@ -69,18 +75,9 @@ void TPeakLevel::AddRecorded(std::uint64_t first, const void* samples, std::size
             return (static_cast<int>(bytes[index]) - 128) * 256;
         return static_cast<int>(static_cast<std::int16_t>(bytes[2 * index] | (bytes[2 * index + 1] << 8)));
     };
-    std::size_t index = 0;
-    while (index < count) {
-        const std::uint64_t frame = first + index;
-        const std::size_t end = std::min<std::uint64_t>(count, index + (FBlockFrames - frame % FBlockFrames));
-        int left = 0;
-        int right = 0;
-        for (; index < end; ++index) {
-            left = std::max(left, Magnitude(sample(index * channels)));
-            right = std::max(right, Magnitude(sample(index * channels + channels - 1)));
-        }
-        Add(frame, left, right);
-    }
+    // Mono: the one channel on both sides.
+    AddFrames(first, count, [&](std::size_t i) { return sample(i * channels); },
+              [&](std::size_t i) { return sample(i * channels + channels - 1); });
 }
 
 std::uint32_t TPeakLevel::Peak(std::uint64_t end, std::uint64_t span) const

@@ -30,6 +30,10 @@ private:
     static constexpr std::size_t BlockCount = 1024;
 
     void Add(std::uint64_t frame, int left, int right);
+    // The frames [first, first + count), a block at a time: one store per block, not per frame.
+    // left(i) and right(i) give frame i's samples as 16-bit values.
+    template <typename Left, typename Right>
+    void AddFrames(std::uint64_t first, std::size_t count, Left left, Right right);
 
     const std::uint64_t FBlockFrames;
     // Per slot: the block's index (high 32 bits) and its right and left peaks (16 bits each).

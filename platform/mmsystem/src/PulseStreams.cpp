@@ -499,7 +499,7 @@ private:
 class TPulseInputStream final : public TInputStream, private TPulseStream {
 public:
     explicit TPulseInputStream(const TInputRequest& request)
-        : TPulseStream(request.Wake), FFormat(request.Format), FRing(request.Ring), FLevel(request.Level)
+        : TPulseStream(request.Wake), FFormat(request.Format), FCaptured(request)
     {
     }
     ~TPulseInputStream() override { Close(); }
@@ -538,13 +538,13 @@ public:
         TMainloopLock lock(FConnection.Loop());
         // What the server has captured up to now: the frames that come after it came later.
         pa_usec_t time = 0;
-        const std::uint64_t taken = FTaken.load(std::memory_order_relaxed);
+        const std::uint64_t taken = FCaptured.Taken();
         std::uint64_t due = taken;
         if (pa_stream_get_time(FStream, &time) == 0)
             due = std::max<std::uint64_t>(taken, time * FFormat.SamplesPerSec / PA_USEC_PER_SEC);
         FLimit = due;
-        FConnection.WaitFor([&] { return FTaken.load(std::memory_order_relaxed) >= due || Lost(); }, bound);
-        FLimit = FTaken.load(std::memory_order_relaxed);
+        FConnection.WaitFor([&] { return FCaptured.Taken() >= due || Lost(); }, bound);
+        FLimit = FCaptured.Taken();
         FConnection.Wake().Notify();
         return FLimit;
     }
@@ -556,51 +556,38 @@ public:
     }
 
     bool Stalled() override { return IsStalled(); }
-    std::uint64_t FramesTaken() override { return FTaken.load(std::memory_order_relaxed); }
-    std::uint64_t LostFrames() override { return FLost.load(std::memory_order_relaxed); }
+    std::uint64_t FramesTaken() override { return FCaptured.Taken(); }
+    std::uint64_t LostFrames() override { return FCaptured.Lost(); }
 
 private:
     // The loop's thread, with its lock.
     static void OnReadable(pa_stream* stream, std::size_t, void* userdata)
     {
         auto* self = static_cast<TPulseInputStream*>(userdata);
-        const std::size_t frameBytes = self->FRing.FrameBytes();
+        const std::size_t frameBytes = self->FCaptured.FrameBytes();
         const void* data = nullptr;
         std::size_t bytes = 0;
         while (pa_stream_readable_size(stream) > 0 && pa_stream_peek(stream, &data, &bytes) == 0 && bytes > 0) {
             if (data != nullptr)
                 self->Take(data, bytes / frameBytes);
             else // a hole: the server has nothing for these frames
-                self->FLost.fetch_add(bytes / frameBytes, std::memory_order_relaxed);
+                self->FCaptured.CountLost(bytes / frameBytes);
             pa_stream_drop(stream);
         }
         self->FConnection.Signal();
     }
 
+    // Frames beyond the limit were captured after the stop.
     void Take(const void* samples, std::size_t frames)
     {
-        const std::uint64_t taken = FTaken.load(std::memory_order_relaxed);
-        if (taken >= FLimit)
-            return;
-        frames = static_cast<std::size_t>(std::min<std::uint64_t>(frames, FLimit - taken));
-        FLevel.AddRecorded(taken, samples, frames, FFormat.Channels, FFormat.BitsPerSample);
-        const std::size_t written = FRing.Write(samples, frames);
-        if (written < frames)
-            FLost.fetch_add(frames - written, std::memory_order_relaxed);
-        FTaken.store(taken + frames, std::memory_order_relaxed);
-        // Wake the writer for every quarter of the ring, not for every piece.
-        const std::size_t quarter = FRing.Capacity() / 4;
-        const std::size_t readable = FRing.Readable();
-        if (readable >= quarter && readable - written < quarter)
-            FConnection.Wake().Notify();
+        const std::uint64_t taken = FCaptured.Taken();
+        if (taken < FLimit)
+            FCaptured.Take(samples, static_cast<std::size_t>(std::min<std::uint64_t>(frames, FLimit - taken)));
     }
 
     const TWaveFormat FFormat;
-    TFrameRing& FRing;
-    TPeakLevel& FLevel;
+    TCapturedFrames FCaptured;
     std::uint64_t FLimit = ~std::uint64_t{0}; // the loop's lock: the most frames taken
-    std::atomic<std::uint64_t> FTaken{0};
-    std::atomic<std::uint64_t> FLost{0};
 };
 
 } // namespace

@@ -177,10 +177,7 @@ private:
 
 class TSdlInputStream final : public TInputStream {
 public:
-    explicit TSdlInputStream(const TInputRequest& request)
-        : FFormat(request.Format), FRing(request.Ring), FLevel(request.Level), FWake(request.Wake)
-    {
-    }
+    explicit TSdlInputStream(const TInputRequest& request) : FFormat(request.Format), FCaptured(request) {}
 
     bool Open()
     {
@@ -205,43 +202,25 @@ public:
     {
         // Once paused, the callback does not run again: what it took is in the ring.
         FDevice.SetPaused(true);
-        FWake.Notify();
-        return FTaken.load();
+        FCaptured.Wake().Notify();
+        return FCaptured.Taken();
     }
 
     bool Failed() override { return FDevice.Lost(); }
-    std::uint64_t FramesTaken() override { return FTaken.load(std::memory_order_relaxed); }
-    std::uint64_t LostFrames() override { return FLost.load(std::memory_order_relaxed); }
+    std::uint64_t FramesTaken() override { return FCaptured.Taken(); }
+    std::uint64_t LostFrames() override { return FCaptured.Lost(); }
     std::optional<std::chrono::milliseconds> FailureCheckInterval() const override { return StatusInterval; }
 
 private:
+    // The audio thread.
     static void SDLCALL Callback(void* self, Uint8* stream, int length)
     {
         auto* input = static_cast<TSdlInputStream*>(self);
-        input->Take(stream, static_cast<std::size_t>(length) / input->FRing.FrameBytes());
-    }
-
-    // The audio thread: copies into the ring, counts what does not fit, keeps the level.
-    void Take(const Uint8* stream, std::size_t frames)
-    {
-        const std::uint64_t taken = FTaken.load(std::memory_order_relaxed);
-        FLevel.AddRecorded(taken, stream, frames, FFormat.Channels, FFormat.BitsPerSample);
-        const std::size_t written = FRing.Write(stream, frames);
-        if (written < frames)
-            FLost.fetch_add(frames - written, std::memory_order_relaxed);
-        FTaken.store(taken + frames, std::memory_order_relaxed);
-        const std::size_t quarter = FRing.Capacity() / 4;
-        const std::size_t readable = FRing.Readable();
-        if (readable >= quarter && readable - written < quarter)
-            FWake.Notify();
+        input->FCaptured.Take(stream, static_cast<std::size_t>(length) / input->FCaptured.FrameBytes());
     }
 
     const TWaveFormat FFormat;
-    TFrameRing& FRing;
-    TPeakLevel& FLevel;
-    TWakeSignal& FWake;
-    std::atomic<std::uint64_t> FTaken{0};
-    std::atomic<std::uint64_t> FLost{0};
+    TCapturedFrames FCaptured;
     TSdlDevice FDevice;
 };
 
