@@ -87,43 +87,6 @@ TEST_F(PulseServer, PlaybackEndsWithSuccessAfterItsDuration)
     ASSERT_EQ(Generic(device, MCI_CLOSE), 0u);
 }
 
-TEST_F(PulseServer, RecordingFromTheMonitorHoldsWhatWasPlayed)
-{
-    const int rate = 44100;
-    std::vector<std::int16_t> played = Tone(440, 0.5, rate);
-    const std::vector<std::int16_t> higher = Tone(1000, 0.5, rate);
-    played.insert(played.end(), higher.begin(), higher.end());
-    WriteWaveFile("tones.wav", {2, rate, 16}, played);
-
-    const MCIDEVICEID recording = OpenRecording();
-    ASSERT_EQ(SetFormat(recording, 2, rate, 16), 0u);
-    ASSERT_EQ(Record(recording), 0u);
-    const MCIDEVICEID file = OpenFile("tones.wav");
-    const HWND window = Log.NewWindow();
-    ASSERT_EQ(Play(file, window), 0u);
-    ASSERT_TRUE(Log.WaitForCount(1));
-    ASSERT_EQ(Generic(file, MCI_CLOSE), 0u);
-    // What the sink renders reaches the monitor a little later.
-    const std::uint64_t recorded = Statistics(recording).FramesRecorded;
-    ASSERT_TRUE(WaitUntil([&] { return Statistics(recording).FramesRecorded >= recorded + rate / 4; }));
-    ASSERT_EQ(Generic(recording, MCI_STOP), 0u);
-    EXPECT_EQ(Statistics(recording).LostFrames, 0u);
-    ASSERT_EQ(Save(recording, "heard.wav"), 0u);
-    ASSERT_EQ(Generic(recording, MCI_CLOSE), 0u);
-
-    const std::vector<std::int16_t> heard = ReadLeftChannel("heard.wav");
-    const auto loud = [](std::int16_t s) { return std::abs(s) > 3000; };
-    const auto first = std::find_if(heard.begin(), heard.end(), loud);
-    ASSERT_NE(first, heard.end()) << "the recording is silent";
-    const auto last = std::find_if(heard.rbegin(), heard.rend(), loud).base();
-    const auto start = static_cast<std::size_t>(first - heard.begin());
-    const auto length = static_cast<std::size_t>(last - first);
-    EXPECT_NEAR(static_cast<double>(length) / rate, 1.0, 0.05) << "the sound lasts as long as the file";
-    const std::size_t quarter = length / 4;
-    EXPECT_NEAR(Frequency(heard, start + quarter / 4, quarter, rate), 440, 15);
-    EXPECT_NEAR(Frequency(heard, start + 2 * quarter + quarter / 4, quarter, rate), 1000, 15);
-}
-
 bool ServerIsPipeWire()
 {
     const char* script = std::getenv("TONWERK_SOUND_SERVER_SCRIPT");
@@ -170,6 +133,30 @@ std::vector<std::int16_t> RecordMonitorDuring(const std::function<void()>& actio
     EXPECT_EQ(Save(recording, "monitor.wav"), 0u);
     EXPECT_EQ(Generic(recording, MCI_CLOSE), 0u);
     return ReadLeftChannel("monitor.wav");
+}
+
+TEST_F(PulseServer, RecordingFromTheMonitorHoldsWhatWasPlayed)
+{
+    const int rate = 44100;
+    std::vector<std::int16_t> played = Tone(440, 0.5, rate);
+    const std::vector<std::int16_t> higher = Tone(1000, 0.5, rate);
+    played.insert(played.end(), higher.begin(), higher.end());
+    WriteWaveFile("tones.wav", {2, rate, 16}, played);
+
+    const std::vector<std::int16_t> heard = RecordMonitorDuring([&] {
+        const MCIDEVICEID file = OpenFile("tones.wav");
+        const HWND window = Log.NewWindow();
+        ASSERT_EQ(Play(file, window), 0u);
+        ASSERT_TRUE(Log.WaitForCount(1));
+        ASSERT_EQ(Generic(file, MCI_CLOSE), 0u);
+    }, rate);
+    const auto [start, last] = LoudSpan(heard, 3000);
+    ASSERT_LT(start, last) << "the recording is silent";
+    const std::size_t length = last - start;
+    EXPECT_NEAR(static_cast<double>(length) / rate, 1.0, 0.05) << "the sound lasts as long as the file";
+    const std::size_t quarter = length / 4;
+    EXPECT_NEAR(Frequency(heard, start + quarter / 4, quarter, rate), 440, 15);
+    EXPECT_NEAR(Frequency(heard, start + 2 * quarter + quarter / 4, quarter, rate), 1000, 15);
 }
 
 TEST_F(PulseServer, PlaysThroughTheServerItself)
