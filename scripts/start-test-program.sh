@@ -50,7 +50,7 @@ choose_sound_output() {
     else
         private_pulse="$build/pulse-for-run"
         PULSE_SERVER=$(bash "$root/scripts/pulse-server.sh" start "$private_pulse") || exit 1
-        export PULSE_SERVER SDL_AUDIODRIVER=pulseaudio
+        export PULSE_SERVER
         say "sound: no sound server or device here, so the project's private PulseAudio server was"
         say "       started ($PULSE_SERVER); it plays into a null sink, nothing is audible."
         say "       Record what is played with: PULSE_SERVER=$PULSE_SERVER parec -d tonwerk_null.monitor --file-format=wav out.wav"

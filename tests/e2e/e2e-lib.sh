@@ -29,7 +29,7 @@ done
 
 DISPLAY=$(bash "$TONWERK_SOURCE_DIR/scripts/xvfb.sh" env "$E2E_DIR/xvfb") || fail "the test display does not run"
 PULSE_SERVER=$(bash "$TONWERK_SOURCE_DIR/scripts/pulse-server.sh" env "$E2E_DIR/pulse") || fail "the private sound server does not run"
-export DISPLAY PULSE_SERVER SDL_AUDIODRIVER=pulseaudio QT_QPA_PLATFORM=xcb
+export DISPLAY PULSE_SERVER QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 # Under AddressSanitizer: libxkbcommon-x11 (Qt's X11 keyboard set-up) hands strndup a buffer that
 # holds exactly n bytes and no terminating zero, which strndup allows and strict string checks

@@ -279,6 +279,7 @@ TEST_F(OpenAlias, NamesOneOpenDeviceAtATime)
 
 struct TNoDeviceCase {
     const char* Name;
+    const char* Backend; // TONWERK_AUDIO; null: whatever serves
     const char* Driver;
     const char* PulseServer;
 };
@@ -298,6 +299,10 @@ TEST_P(NoSoundDevice, PlayAndRecordFailWithAClearText)
 {
     ValidWave("sound.wav");
     setenv("SDL_AUDIODRIVER", GetParam().Driver, 1);
+    if (GetParam().Backend != nullptr)
+        setenv("TONWERK_AUDIO", GetParam().Backend, 1);
+    else
+        unsetenv("TONWERK_AUDIO");
     if (GetParam().PulseServer != nullptr)
         setenv("PULSE_SERVER", GetParam().PulseServer, 1);
     const MCIDEVICEID file = OpenFile("sound.wav");
@@ -313,8 +318,9 @@ TEST_P(NoSoundDevice, PlayAndRecordFailWithAClearText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, NoSoundDevice,
-                         ::testing::Values(TNoDeviceCase{"PulseServerMissing", "pulseaudio", "unix:/nonexistent/native"},
-                                           TNoDeviceCase{"UnknownDriver", "no-such-driver", nullptr}),
+                         ::testing::Values(TNoDeviceCase{"PulseServerMissing", nullptr, "pulseaudio", "unix:/nonexistent/native"},
+                                           TNoDeviceCase{"ServerAskedForIsMissing", "pulse", "dummy", "unix:/nonexistent/native"},
+                                           TNoDeviceCase{"UnknownDriver", "sdl", "no-such-driver", nullptr}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -110,6 +110,7 @@ void TMmTest::TearDown()
 
 void TMmTest::UseDiskDriver(const fs::path& output, const fs::path& input, bool fast)
 {
+    setenv("TONWERK_AUDIO", "sdl", 1);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
     setenv("SDL_DISKAUDIOFILEIN", input.c_str(), 1);
@@ -121,6 +122,7 @@ void TMmTest::UseDiskDriver(const fs::path& output, const fs::path& input, bool 
 
 void TMmTest::UseDummyDriver()
 {
+    setenv("TONWERK_AUDIO", "sdl", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 

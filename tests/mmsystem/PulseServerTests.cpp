@@ -20,7 +20,7 @@ protected:
         TMmTest::SetUp();
         if (std::getenv("PULSE_SERVER") == nullptr)
             GTEST_SKIP() << "PULSE_SERVER names no server (the CTest fixture starts one)";
-        setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+        setenv("TONWERK_AUDIO", "pulse", 1);
     }
 };
 

@@ -64,6 +64,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("TONWERK_AUDIO", "sdl", 0);
     const TQtWidgetSetInstallation qt(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -13,10 +13,8 @@ namespace mmsystem {
 TDeviceTable& TDeviceTable::Instance()
 {
     static TDeviceTable* table = [] {
-        // Workers post through the class library's message queue until their device closes. Its
-        // first use constructs the queue before the exit handler is registered, so the handler
-        // runs before the queue is destroyed.
-        PostMessage(nullptr, WM_NULL, 0, 0);
+        // Workers post through the class library's message queue until their device closes.
+        InitMessageQueue();
         auto* created = new TDeviceTable;
         std::atexit(&TDeviceTable::CloseAllAtExit);
         return created;
@@ -27,16 +25,37 @@ TDeviceTable& TDeviceTable::Instance()
 void TDeviceTable::CloseAllAtExit()
 {
     TDeviceTable& table = Instance();
-    std::lock_guard lock(table.FMutex);
-    table.FEnding = true;
+    std::map<MCIDEVICEID, std::shared_ptr<TWaveAudioDevice>> devices;
+    {
+        std::lock_guard lock(table.FMutex);
+        table.FEnding = true;
+        devices.swap(table.FDevices);
+    }
     StopNotices();
-    for (auto& [id, device] : table.FDevices)
+    for (auto& [id, device] : devices) {
+        std::lock_guard lock(device->CommandMutex());
         device->Close();
-    table.FDevices.clear();
+    }
+}
+
+MCIERROR TDeviceTable::Add(const std::string& alias, const TDeviceMaker& make, MCIDEVICEID& id)
+{
+    std::lock_guard lock(FMutex);
+    if (FEnding)
+        return MCIERR_PROGRAM_ENDING;
+    if (!alias.empty() && AliasInUse(alias))
+        return MCIERR_BAD_ALIAS;
+    do
+        ++FLastId;
+    while (FLastId == 0 || FDevices.count(FLastId) != 0);
+    FDevices.emplace(FLastId, make(FLastId));
+    id = FLastId;
+    return 0;
 }
 
 std::shared_ptr<TWaveAudioDevice> TDeviceTable::Find(MCIDEVICEID id) const
 {
+    std::lock_guard lock(FMutex);
     const auto found = FDevices.find(id);
     return found == FDevices.end() ? nullptr : found->second;
 }
@@ -50,23 +69,16 @@ bool TDeviceTable::AliasInUse(const std::string& alias) const
     return false;
 }
 
-MCIDEVICEID TDeviceTable::NewId()
-{
-    do
-        ++FLastId;
-    while (FLastId == 0 || FDevices.count(FLastId) != 0);
-    return FLastId;
-}
-
-void TDeviceTable::Add(std::shared_ptr<TWaveAudioDevice> device)
-{
-    const MCIDEVICEID id = device->Id();
-    FDevices.emplace(id, std::move(device));
-}
-
 void TDeviceTable::Remove(MCIDEVICEID id)
 {
+    std::lock_guard lock(FMutex);
     FDevices.erase(id);
+}
+
+unsigned TDeviceTable::Count() const
+{
+    std::lock_guard lock(FMutex);
+    return static_cast<unsigned>(FDevices.size());
 }
 
 } // namespace mmsystem

@@ -1,6 +1,8 @@
-// The open devices of the process, by identifier.
+// The open devices of the process, by identifier. Its lock is held only to look up, add or
+// remove a device, never during a device's command.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,28 +18,23 @@ public:
     // closed, before the class library's message queue goes away.
     static TDeviceTable& Instance();
 
-    // Held by every command, so that commands of several threads run one after the other.
-    std::mutex& Mutex() { return FMutex; }
-
-    // The rest with Mutex() held.
+    using TDeviceMaker = std::function<std::shared_ptr<TWaveAudioDevice>(MCIDEVICEID id)>;
+    // Adds the device that make builds for a new identifier (never 0). Fails when the alias
+    // (if not empty) names an open device, or the program is ending.
+    MCIERROR Add(const std::string& alias, const TDeviceMaker& make, MCIDEVICEID& id);
     std::shared_ptr<TWaveAudioDevice> Find(MCIDEVICEID id) const;
-    bool AliasInUse(const std::string& alias) const;
-    // An identifier no open device has, never 0.
-    MCIDEVICEID NewId();
-    void Add(std::shared_ptr<TWaveAudioDevice> device);
     void Remove(MCIDEVICEID id);
-    unsigned Count() const { return static_cast<unsigned>(FDevices.size()); }
-    // True once the program's exit has closed the devices; no device opens after that.
-    bool Ending() const { return FEnding; }
+    unsigned Count() const;
 
 private:
     TDeviceTable() = default;
     static void CloseAllAtExit();
+    bool AliasInUse(const std::string& alias) const;
 
-    std::mutex FMutex;
+    mutable std::mutex FMutex;
     std::map<MCIDEVICEID, std::shared_ptr<TWaveAudioDevice>> FDevices;
     MCIDEVICEID FLastId = 0;
-    bool FEnding = false;
+    bool FEnding = false; // the program's exit has closed the devices; no device opens after that
 };
 
 } // namespace mmsystem

@@ -64,6 +64,7 @@ constexpr TErrorText ErrorTexts[] = {
     {MCIERR_SAVE_READ_ONLY, "The recording could not be saved: the file exists and is read-only."},
     {MCIERR_SAVE_LINK_LOOP,
      "The recording could not be saved: the name is a symbolic link that leads to itself in a loop."},
+    {MCIERR_MISSING_PARAMETER, "The command needs an option that says what to do, but none was given."},
 };
 
 const char* FindText(MCIERROR code)

@@ -33,8 +33,10 @@ constexpr TCommandRule CommandRules[] = {
     {MCI_PAUSE, MCI_NOTIFY | MCI_WAIT, false},
     {MCI_RESUME, MCI_NOTIFY | MCI_WAIT, false},
     {MCI_RECORD, MCI_NOTIFY, false},
-    {MCI_SET, MCI_NOTIFY | MCI_WAIT | WaveSetFlags, false},
+    {MCI_SET, MCI_NOTIFY | MCI_WAIT | MCI_SET_TIME_FORMAT | WaveSetFlags, false},
     {MCI_SAVE, MCI_NOTIFY | MCI_WAIT | MCI_SAVE_FILE, true},
+    {MCI_STATUS, MCI_NOTIFY | MCI_WAIT | MCI_STATUS_ITEM, true},
+    {MCI_SEEK, MCI_NOTIFY | MCI_WAIT | MCI_SEEK_TO_START | MCI_SEEK_TO_END | MCI_TO, false},
 };
 
 const TCommandRule* FindRule(UINT command)
@@ -64,6 +66,13 @@ bool IsWaveAudioType(const char* type)
     return type != nullptr && strcasecmp(type, "waveaudio") == 0;
 }
 
+// The name a desktop's mixer shows for a playback: the file's own name.
+std::string MediaName(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 MCIERROR Open(TDeviceTable& table, DWORD flags, MCI_OPEN_PARMS& parms)
 {
     const bool typed = flags & MCI_OPEN_TYPE;
@@ -76,29 +85,30 @@ MCIERROR Open(TDeviceTable& table, DWORD flags, MCI_OPEN_PARMS& parms)
         return MCIERR_MISSING_ELEMENT;
     std::string alias;
     if (flags & MCI_OPEN_ALIAS) {
-        if (parms.lpstrAlias == nullptr || *parms.lpstrAlias == '\0' || table.AliasInUse(parms.lpstrAlias))
+        if (parms.lpstrAlias == nullptr || *parms.lpstrAlias == '\0')
             return MCIERR_BAD_ALIAS;
         alias = parms.lpstrAlias;
     }
     if (!typed && !IsSoundFileName(element))
         return MCIERR_UNKNOWN_EXTENSION;
-    if (table.Ending())
-        return MCIERR_PROGRAM_ENDING;
 
-    const MCIDEVICEID id = table.NewId();
-    std::shared_ptr<TWaveAudioDevice> device;
+    // The file opens without the table's lock: other devices' commands go on meanwhile.
+    std::unique_ptr<TRecordingFile> recording;
+    std::unique_ptr<TSoundFile> file;
     if (element.empty()) {
-        std::unique_ptr<TRecordingFile> recording;
         if (MCIERROR result = TRecordingFile::Create(recording); result != 0)
             return result;
-        device = std::make_shared<TRecorderDevice>(id, alias, std::move(recording));
-    } else {
-        std::unique_ptr<TSoundFile> file;
-        if (MCIERROR result = TSoundFile::Open(element, file); result != 0)
-            return result;
-        device = std::make_shared<TPlayerDevice>(id, alias, std::move(file));
+    } else if (MCIERROR result = TSoundFile::Open(element, file); result != 0) {
+        return result;
     }
-    table.Add(device);
+    MCIDEVICEID id = 0;
+    const MCIERROR added = table.Add(alias, [&](MCIDEVICEID newId) -> std::shared_ptr<TWaveAudioDevice> {
+        if (recording)
+            return std::make_shared<TRecorderDevice>(newId, alias, std::move(recording));
+        return std::make_shared<TPlayerDevice>(newId, alias, std::move(file), MediaName(element));
+    }, id);
+    if (added != 0)
+        return added;
     parms.wDeviceID = id;
     PostNotice(NoticeWindow<MCI_OPEN_PARMS>(flags, reinterpret_cast<DWORD_PTR>(&parms)), MCI_NOTIFY_SUCCESSFUL, id);
     return 0;
@@ -121,6 +131,31 @@ MCIERROR Save(TWaveAudioDevice& device, DWORD flags, const MCI_SAVE_PARMS& parms
     return device.Save(parms.lpfilename);
 }
 
+MCIERROR Status(TWaveAudioDevice& device, DWORD flags, MCI_STATUS_PARMS& parms)
+{
+    if (!(flags & MCI_STATUS_ITEM))
+        return MCIERR_MISSING_STATUS_ITEM;
+    DWORD_PTR value = 0;
+    if (MCIERROR result = device.Status(parms.dwItem, value); result != 0)
+        return result;
+    parms.dwReturn = value;
+    return 0;
+}
+
+MCIERROR Seek(TWaveAudioDevice& device, DWORD flags, DWORD_PTR record)
+{
+    const DWORD targets = flags & (MCI_SEEK_TO_START | MCI_SEEK_TO_END | MCI_TO);
+    if (targets == 0)
+        return MCIERR_MISSING_PARAMETER;
+    if ((targets & (targets - 1)) != 0)
+        return MCIERR_FLAGS_NOT_COMPATIBLE;
+    if (targets == MCI_SEEK_TO_START)
+        return device.Seek({TSeekTarget::TKind::Start});
+    if (targets == MCI_SEEK_TO_END)
+        return device.Seek({TSeekTarget::TKind::End});
+    return device.Seek({TSeekTarget::TKind::Position, RecordAt<MCI_SEEK_PARMS>(record).dwTo});
+}
+
 MCIERROR Send(MCIDEVICEID id, UINT command, DWORD flags, DWORD_PTR record)
 {
     const TCommandRule* rule = FindRule(command);
@@ -132,12 +167,15 @@ MCIERROR Send(MCIDEVICEID id, UINT command, DWORD flags, DWORD_PTR record)
         return MCIERR_NULL_PARAMETER_BLOCK;
 
     TDeviceTable& table = TDeviceTable::Instance();
-    std::unique_lock lock(table.Mutex());
     if (command == MCI_OPEN)
         return Open(table, flags, *reinterpret_cast<MCI_OPEN_PARMS*>(record));
 
     const std::shared_ptr<TWaveAudioDevice> device = table.Find(id);
     if (device == nullptr)
+        return MCIERR_INVALID_DEVICE_ID;
+    std::unique_lock lock(device->CommandMutex());
+    // Closed by another thread while this one waited for the device.
+    if (table.Find(id) != device)
         return MCIERR_INVALID_DEVICE_ID;
     HWND completed = nullptr; // the window for a notice of a command that is done on return
     MCIERROR result = 0;
@@ -158,6 +196,14 @@ MCIERROR Send(MCIDEVICEID id, UINT command, DWORD flags, DWORD_PTR record)
     case MCI_SAVE:
         result = Save(*device, flags, RecordAt<MCI_SAVE_PARMS>(record));
         completed = NoticeWindow<MCI_SAVE_PARMS>(flags, record);
+        break;
+    case MCI_STATUS:
+        result = Status(*device, flags, *reinterpret_cast<MCI_STATUS_PARMS*>(record));
+        completed = NoticeWindow<MCI_STATUS_PARMS>(flags, record);
+        break;
+    case MCI_SEEK:
+        result = Seek(*device, flags, record);
+        completed = NoticeWindow<MCI_SEEK_PARMS>(flags, record);
         break;
     case MCI_PAUSE:
         result = device->Pause();
@@ -202,18 +248,15 @@ MCIERROR mciGetWaveStatistics(MCIDEVICEID device, MCI_WAVE_STATISTICS* statistic
 {
     if (statistics == nullptr)
         return MCIERR_NULL_PARAMETER_BLOCK;
-    TDeviceTable& table = TDeviceTable::Instance();
-    std::lock_guard lock(table.Mutex());
-    const std::shared_ptr<TWaveAudioDevice> found = table.Find(device);
+    const std::shared_ptr<TWaveAudioDevice> found = TDeviceTable::Instance().Find(device);
     if (found == nullptr)
         return MCIERR_INVALID_DEVICE_ID;
+    std::lock_guard lock(found->CommandMutex());
     *statistics = found->Statistics();
     return 0;
 }
 
 unsigned mciGetOpenDeviceCount()
 {
-    TDeviceTable& table = TDeviceTable::Instance();
-    std::lock_guard lock(table.Mutex());
-    return table.Count();
+    return TDeviceTable::Instance().Count();
 }

@@ -2,157 +2,167 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
-#include <cstring>
-
-#include "WaveOutVolume.h"
+#include <system_error>
 
 namespace mmsystem {
 
 namespace {
 
 constexpr std::size_t ReadChunkFrames = 4096;
-constexpr std::size_t MinimumRingFrames = 8192;
-constexpr int OutputChannels = 2;
-constexpr std::chrono::milliseconds WorkerPollInterval{20};
-
-std::int16_t Scale(std::int32_t sample, std::int32_t volume)
-{
-    return static_cast<std::int16_t>(sample * volume / 65535);
-}
+// The level is the peak of this much sound before the frame being heard.
+constexpr int LevelSpanMilliseconds = 50;
 
 } // namespace
 
-TPlayback::TPlayback(TSoundFile& file)
-    : FFile(file),
-      FRing(std::max<std::size_t>(MinimumRingFrames, file.Rate()), sizeof(std::int16_t) * file.Channels()),
-      FReadBuffer(ReadChunkFrames * file.Channels())
+TPlayback::TPlayback(TSoundFile& file, std::string mediaName)
+    : FFile(file), FMediaName(std::move(mediaName)), FLevel(file.Rate())
 {
 }
 
-bool TPlayback::Open()
+MCIERROR TPlayback::Start(std::int64_t from, std::int64_t to, bool paused, TEndHandler onEnd)
 {
-    if (FDevice.IsOpen() && !FDevice.IsLost())
-        return true;
-    Close();
-    SDL_AudioSpec wanted{};
-    wanted.freq = FFile.Rate();
-    wanted.format = AUDIO_S16SYS;
-    wanted.channels = OutputChannels;
-    wanted.samples = DeviceBufferFrames(wanted.freq);
-    wanted.callback = &TPlayback::AudioCallback;
-    wanted.userdata = this;
-    return FDevice.Open(false, wanted);
+    auto run = std::make_unique<TRun>();
+    run->From = from;
+    run->To = std::max(from, to);
+    run->Paused = paused;
+    const TOutputRequest request{FFile.Rate(), run->Wake, FMediaName.c_str()};
+    MCIERROR result = OpenOutputStream(request, run->Stream);
+    if (result != 0 && FRun) {
+        // An output that takes one stream only (some of SDL's drivers): the new run needs the
+        // old one's.
+        Stop();
+        result = OpenOutputStream(request, run->Stream);
+    }
+    if (result != 0)
+        return result;
+    try {
+        run->Worker = std::thread(&TPlayback::Work, this, std::ref(*run), std::move(onEnd));
+    } catch (const std::system_error&) {
+        return MCIERR_OUT_OF_RESOURCES;
+    }
+    // From here nothing fails: the new run takes over once the one before has ended.
+    Stop();
+    FLevel.Clear();
+    FBackend = run->Stream->Backend();
+    FRun = std::move(run);
+    FRun->Go = true;
+    FRun->Wake.Notify();
+    return 0;
 }
 
-void TPlayback::Start(std::int64_t from, std::int64_t to, TEndHandler onEnd)
+void TPlayback::Pause()
 {
-    Halt();
-    FRing.Clear();
-    FStart = from;
-    FEnd = std::max(from, to);
-    FReadPosition = from;
-    FConsumed = 0;
-    FDrained = false;
-    FInputFailed = !FFile.Seek(from);
-    FInputDone = FInputFailed;
-    // A full ring before the device starts: no underrun at the start, however fast the device.
-    Fill();
-    FOnEnd = std::move(onEnd);
-    FStopRequested = false;
-    FWorker = std::thread(&TPlayback::Work, this);
-    FDevice.SetPaused(false);
+    if (!FRun)
+        return;
+    std::lock_guard lock(FRun->StartMutex);
+    FRun->Paused = true;
+    if (FRun->Started)
+        FRun->Stream->Pause();
 }
 
-void TPlayback::Close()
+void TPlayback::Resume()
 {
-    Halt();
-    FDevice.Close();
+    if (!FRun)
+        return;
+    std::lock_guard lock(FRun->StartMutex);
+    FRun->Paused = false;
+    if (FRun->Started)
+        FRun->Stream->Start();
 }
 
-void TPlayback::Halt()
+void TPlayback::Stop()
 {
-    // Once paused, the callback does not run again until Start.
-    FDevice.SetPaused(true);
-    FStopRequested = true;
-    FWake.Notify();
-    if (FWorker.joinable())
-        FWorker.join();
+    if (!FRun)
+        return;
+    FRun->StopRequested = true;
+    FRun->Wake.Notify();
+    FRun->Worker.join();
+    FStoppedPosition = Position();
+    FStoppedFramesPlayed = FRun->Stream->FramesHeard();
+    FStoppedUnderruns = FRun->Stream->UnderrunFrames();
+    FRun.reset();
 }
 
-void TPlayback::Work()
+std::int64_t TPlayback::Position() const
 {
-    while (!FStopRequested) {
-        Fill();
-        if (FDrained) {
-            FOnEnd(FInputFailed);
+    if (!FRun)
+        return FStoppedPosition;
+    const auto heard = static_cast<std::int64_t>(std::min<std::uint64_t>(
+        FRun->Stream->FramesHeard(), static_cast<std::uint64_t>(FRun->To - FRun->From)));
+    return FRun->From + heard;
+}
+
+std::uint32_t TPlayback::Level() const
+{
+    if (!FRun || FRun->Paused || FRun->Stream->Ended())
+        return 0;
+    const auto span = static_cast<std::uint64_t>(FFile.Rate()) * LevelSpanMilliseconds / 1000;
+    return FLevel.Peak(static_cast<std::uint64_t>(Position()), span);
+}
+
+std::uint64_t TPlayback::FramesPlayed() const
+{
+    return FRun ? FRun->Stream->FramesHeard() : FStoppedFramesPlayed;
+}
+
+std::uint64_t TPlayback::UnderrunFrames() const
+{
+    return FRun ? FRun->Stream->UnderrunFrames() : FStoppedUnderruns;
+}
+
+void TPlayback::Work(TRun& run, TEndHandler onEnd)
+{
+    while (!run.Go && !run.StopRequested)
+        run.Wake.Wait();
+    if (run.StopRequested)
+        return;
+    TOutputStream& stream = *run.Stream;
+    std::int64_t readPosition = run.From;
+    bool readFailed = !FFile.Seek(run.From);
+    // The first frames go in before the sound starts: no gap at the start.
+    bool reading = !readFailed && Fill(run, readPosition, readFailed);
+    if (!reading)
+        stream.Drain();
+    {
+        std::lock_guard lock(run.StartMutex);
+        if (!run.Paused)
+            stream.Start();
+        run.Started = true;
+    }
+    while (!run.StopRequested) {
+        if (stream.Failed()) {
+            onEnd(true);
             return;
         }
-        if (FDevice.IsLost()) {
-            FOnEnd(true);
+        if (reading) {
+            reading = Fill(run, readPosition, readFailed);
+            if (!reading)
+                stream.Drain();
+        } else if (stream.Ended()) {
+            onEnd(readFailed);
             return;
         }
-        FWake.Wait(WorkerPollInterval);
+        run.Wake.Wait(stream.FailureCheckInterval());
     }
 }
 
-void TPlayback::Fill()
+bool TPlayback::Fill(TRun& run, std::int64_t& readPosition, bool& readFailed)
 {
-    while (!FInputDone) {
-        const std::size_t room = FRing.Writable();
-        if (room == 0)
-            return;
-        const auto remaining = static_cast<std::uint64_t>(FEnd - FReadPosition);
-        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(std::min(room, ReadChunkFrames), remaining));
-        const std::size_t read = wanted > 0 ? FFile.Read(FReadBuffer.data(), wanted) : 0;
+    std::array<std::int16_t, ReadChunkFrames * 2> chunk;
+    while (std::size_t room = run.Stream->Writable()) {
+        const auto remaining = static_cast<std::uint64_t>(run.To - readPosition);
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>({room, ReadChunkFrames, remaining}));
+        const std::size_t read = wanted > 0 ? FFile.ReadStereo(chunk.data(), wanted) : 0;
         if (read == 0) {
             // The end of the range or of the file, or a read error: play what came before.
-            FInputFailed = FFile.ReadFailed();
-            FInputDone.store(true, std::memory_order_release);
-            return;
+            readFailed = FFile.ReadFailed();
+            return false;
         }
-        FRing.Write(FReadBuffer.data(), read);
-        FReadPosition += static_cast<std::int64_t>(read);
+        FLevel.AddStereo16(static_cast<std::uint64_t>(readPosition), chunk.data(), read);
+        run.Stream->Write(chunk.data(), read);
+        readPosition += static_cast<std::int64_t>(read);
     }
-}
-
-void SDLCALL TPlayback::AudioCallback(void* playback, Uint8* stream, int length)
-{
-    const auto frames = static_cast<std::size_t>(length) / (OutputChannels * sizeof(std::int16_t));
-    static_cast<TPlayback*>(playback)->Mix(reinterpret_cast<std::int16_t*>(stream), frames);
-}
-
-void TPlayback::Mix(std::int16_t* output, std::size_t frames)
-{
-    const std::uint32_t volume = WaveOutVolume.load(std::memory_order_relaxed);
-    const std::int32_t left = static_cast<std::int32_t>(volume & 0xFFFF);
-    const std::int32_t right = static_cast<std::int32_t>(volume >> 16);
-    const int channels = FFile.Channels();
-
-    std::array<std::int16_t, 512> chunk;
-    std::size_t done = 0;
-    while (done < frames) {
-        const std::size_t wanted = std::min(frames - done, chunk.size() / channels);
-        const std::size_t got = FRing.Read(chunk.data(), wanted);
-        if (got == 0)
-            break;
-        std::int16_t* out = output + done * OutputChannels;
-        for (std::size_t frame = 0; frame < got; ++frame) {
-            const std::int16_t* in = chunk.data() + frame * channels;
-            out[2 * frame] = Scale(in[0], left);
-            out[2 * frame + 1] = Scale(in[channels - 1], right); // mono: the same sample
-        }
-        done += got;
-    }
-    if (done < frames) {
-        std::memset(output + done * OutputChannels, 0, (frames - done) * OutputChannels * sizeof(std::int16_t));
-        if (FInputDone.load(std::memory_order_acquire) && FRing.Readable() == 0)
-            FDrained = true;
-        else
-            FUnderruns.fetch_add(frames - done, std::memory_order_relaxed);
-    }
-    FConsumed.fetch_add(done, std::memory_order_relaxed);
-    FWake.Notify();
+    return true;
 }
 
 } // namespace mmsystem

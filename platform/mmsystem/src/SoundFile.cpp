@@ -173,8 +173,33 @@ MCIERROR TSoundFile::Open(const std::string& path, std::unique_ptr<TSoundFile>& 
     return 0;
 }
 
+namespace {
+
+int StoredSampleBytes(int format)
+{
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+        return 1;
+    case SF_FORMAT_PCM_24:
+        return 3;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+        return 4;
+    case SF_FORMAT_DOUBLE:
+        return 8;
+    default:
+        return 2;
+    }
+}
+
+} // namespace
+
 TSoundFile::TSoundFile(int descriptor, SNDFILE* handle, const SF_INFO& info)
-    : FDescriptor(descriptor), FHandle(handle), FChannels(info.channels), FRate(info.samplerate), FFrames(info.frames)
+    : FDescriptor(descriptor), FHandle(handle), FChannels(info.channels), FRate(info.samplerate), FFrames(info.frames),
+      FBytesPerFrame(info.channels * StoredSampleBytes(info.format))
 {
 }
 
@@ -193,6 +218,16 @@ std::size_t TSoundFile::Read(std::int16_t* samples, std::size_t count)
 {
     const sf_count_t read = sf_readf_short(FHandle, samples, static_cast<sf_count_t>(count));
     return read > 0 ? static_cast<std::size_t>(read) : 0;
+}
+
+std::size_t TSoundFile::ReadStereo(std::int16_t* stereo, std::size_t count)
+{
+    const std::size_t read = Read(stereo, count);
+    if (FChannels == 1) {
+        for (std::size_t frame = read; frame-- > 0;)
+            stereo[2 * frame] = stereo[2 * frame + 1] = stereo[frame];
+    }
+    return read;
 }
 
 bool IsSoundFileName(const std::string& path)

@@ -29,8 +29,12 @@ public:
 
     // Positions the next read at a frame; false when the file cannot seek there.
     bool Seek(std::int64_t frame);
+    // Bytes one frame takes in the file's data.
+    int BytesPerFrame() const { return FBytesPerFrame; }
     // Reads up to count frames of Channels() interleaved samples; 0 at the end or on an error.
     std::size_t Read(std::int16_t* samples, std::size_t count);
+    // Reads up to count frames as interleaved stereo (left, right); 0 at the end or on an error.
+    std::size_t ReadStereo(std::int16_t* stereo, std::size_t count);
     // True once a read or seek has failed (the file is damaged past its header, or the disk fails).
     bool ReadFailed() const { return sf_error(FHandle) != SF_ERR_NO_ERROR; }
 
@@ -42,6 +46,7 @@ private:
     int FChannels;
     int FRate;
     std::int64_t FFrames;
+    int FBytesPerFrame;
 };
 
 // True when a file name's extension names a sound file format this library plays.

@@ -8,14 +8,14 @@ namespace mmsystem {
 
 namespace {
 
-std::int64_t MillisecondsToFrames(DWORD milliseconds, int rate)
+bool IsTimeFormat(DWORD format)
 {
-    return static_cast<std::int64_t>(milliseconds) * rate / 1000;
+    return format == MCI_FORMAT_MILLISECONDS || format == MCI_FORMAT_SAMPLES || format == MCI_FORMAT_BYTES;
 }
 
 } // namespace
 
-// ---- notices and state ----
+// ---- common to both devices ----
 
 void TWaveAudioDevice::WaitWhilePlaying()
 {
@@ -27,6 +27,18 @@ void TWaveAudioDevice::SetState(TState state)
 {
     FState = state;
     FStateChanged.notify_all();
+}
+
+void TWaveAudioDevice::CommitRun(unsigned run)
+{
+    FCurrentRun = run;
+    FStateChanged.notify_all();
+}
+
+bool TWaveAudioDevice::AwaitRun(std::unique_lock<std::mutex>& lock, unsigned run)
+{
+    FStateChanged.wait(lock, [&] { return FCurrentRun >= run; });
+    return FCurrentRun == run;
 }
 
 void TWaveAudioDevice::ArmNotice(HWND window)
@@ -43,46 +55,160 @@ void TWaveAudioDevice::FinishNotice(WPARAM code)
     FNoticeWindow = nullptr;
 }
 
+std::int64_t TWaveAudioDevice::ToFrames(DWORD position) const
+{
+    switch (FTimeFormat) {
+    case MCI_FORMAT_SAMPLES:
+        return position;
+    case MCI_FORMAT_BYTES:
+        return position / BytesPerFrame();
+    default:
+        return static_cast<std::int64_t>(position) * Rate() / 1000;
+    }
+}
+
+DWORD TWaveAudioDevice::FromFrames(std::int64_t frames) const
+{
+    std::int64_t value = frames;
+    if (FTimeFormat == MCI_FORMAT_BYTES)
+        value = frames * BytesPerFrame();
+    else if (FTimeFormat == MCI_FORMAT_MILLISECONDS) // rounded up: a position read back is the one set
+        value = (frames * 1000 + Rate() - 1) / Rate();
+    return static_cast<DWORD>(std::clamp<std::int64_t>(value, 0, 0xFFFFFFFF));
+}
+
+MCIERROR TWaveAudioDevice::Set(DWORD flags, const MCI_WAVE_SET_PARMS& parms)
+{
+    if ((flags & MCI_SET_TIME_FORMAT) && !IsTimeFormat(parms.dwTimeFormat))
+        return MCIERR_BAD_TIME_FORMAT;
+    if (flags & ~(MCI_SET_TIME_FORMAT | MCI_NOTIFY | MCI_WAIT)) {
+        if (MCIERROR result = SetWaveFormat(flags, parms); result != 0)
+            return result;
+    }
+    if (flags & MCI_SET_TIME_FORMAT)
+        FTimeFormat = parms.dwTimeFormat;
+    return 0;
+}
+
+MCIERROR TWaveAudioDevice::Status(DWORD item, DWORD_PTR& value)
+{
+    switch (item) {
+    case MCI_STATUS_LENGTH:
+        value = FromFrames(LengthFrames());
+        return 0;
+    case MCI_STATUS_POSITION:
+        value = FromFrames(PositionFrames());
+        return 0;
+    case MCI_STATUS_TIME_FORMAT:
+        value = FTimeFormat;
+        return 0;
+    case MCI_STATUS_READY:
+        value = Stalled() ? 0 : 1;
+        return 0;
+    case MCI_WAVE_STATUS_LEVEL:
+        value = Level();
+        return 0;
+    case MCI_STATUS_MODE:
+        break;
+    default:
+        return MCIERR_UNKNOWN_STATUS_ITEM;
+    }
+    std::lock_guard lock(FMutex);
+    if (Stalled()) {
+        value = MCI_MODE_NOT_READY;
+        return 0;
+    }
+    switch (FState) {
+    case TState::Playing:
+        value = MCI_MODE_PLAY;
+        break;
+    case TState::Recording:
+        value = MCI_MODE_RECORD;
+        break;
+    case TState::PlayPaused:
+    case TState::RecordPaused:
+        value = MCI_MODE_PAUSE;
+        break;
+    case TState::Stopped:
+        value = MCI_MODE_STOP;
+        break;
+    }
+    return 0;
+}
+
 // ---- playback of a file ----
 
-TPlayerDevice::TPlayerDevice(MCIDEVICEID id, std::string alias, std::unique_ptr<TSoundFile> file)
-    : TWaveAudioDevice(id, std::move(alias)), FFile(std::move(file)), FPlayback(*FFile)
+TPlayerDevice::TPlayerDevice(MCIDEVICEID id, std::string alias, std::unique_ptr<TSoundFile> file,
+                             std::string mediaName)
+    : TWaveAudioDevice(id, std::move(alias)), FFile(std::move(file)), FPlayback(*FFile, std::move(mediaName))
 {
+}
+
+MCIERROR TPlayerDevice::StartRun(std::int64_t from, std::int64_t to, bool paused, unsigned& run)
+{
+    run = NewRun();
+    return FPlayback.Start(from, to, paused, [this, run](bool failed) { OnPlaybackEnd(run, failed); });
 }
 
 MCIERROR TPlayerDevice::Play(const TPlayRange& range, HWND notify)
 {
     const std::int64_t length = FFile->Frames();
-    const std::int64_t to = range.To ? MillisecondsToFrames(*range.To, FFile->Rate()) : length;
-    std::optional<std::int64_t> from;
-    if (range.From)
-        from = MillisecondsToFrames(*range.From, FFile->Rate());
-    if (to > length || (from && *from > to))
+    const std::int64_t to = range.To ? ToFrames(*range.To) : length;
+    const std::int64_t from = range.From ? ToFrames(*range.From) : std::min(FPlayback.Position(), to);
+    if (to > length || from > to)
         return MCIERR_OUT_OF_RANGE;
-    if (!FAudio.Acquire() || !FPlayback.Open())
-        return MCIERR_NO_OUTPUT_DEVICE;
-
-    // From here nothing fails. The playback that runs now ends (its worker may still report
-    // its end) before the new one takes over the state.
-    FPlayback.Halt();
-    const std::int64_t start = from.value_or(std::min(FPlayback.Position(), to));
-    {
-        std::lock_guard lock(FMutex);
-        if (notify != nullptr)
-            ArmNotice(notify);
-        SetState(TState::Playing);
-    }
-    FPlayback.Start(start, to, [this](bool failed) { OnPlaybackEnd(failed); });
+    unsigned run = 0;
+    if (MCIERROR result = StartRun(from, to, false, run); result != 0)
+        return result;
+    std::lock_guard lock(FMutex);
+    CommitRun(run);
+    FEnd = to;
+    if (notify != nullptr)
+        ArmNotice(notify);
+    SetState(TState::Playing);
     return 0;
 }
 
-void TPlayerDevice::OnPlaybackEnd(bool failed)
+void TPlayerDevice::OnPlaybackEnd(unsigned run, bool failed)
 {
-    std::lock_guard lock(FMutex);
-    if (FState != TState::Playing && FState != TState::PlayPaused)
+    std::unique_lock lock(FMutex);
+    if (!AwaitRun(lock, run))
         return;
     SetState(TState::Stopped);
     FinishNotice(failed ? MCI_NOTIFY_FAILURE : MCI_NOTIFY_SUCCESSFUL);
+}
+
+MCIERROR TPlayerDevice::Seek(const TSeekTarget& target)
+{
+    const std::int64_t length = FFile->Frames();
+    std::int64_t frame = 0;
+    if (target.Kind == TSeekTarget::TKind::End)
+        frame = length;
+    else if (target.Kind == TSeekTarget::TKind::Position)
+        frame = ToFrames(target.Position);
+    if (frame > length)
+        return MCIERR_OUT_OF_RANGE;
+    TState state;
+    {
+        std::lock_guard lock(FMutex);
+        state = FState;
+    }
+    if (state == TState::Stopped) {
+        FPlayback.Stop();
+        FPlayback.MoveTo(frame);
+        return 0;
+    }
+    // A playback goes on from there, to the end it had; its notice stays pending.
+    const std::int64_t to = std::max(frame, FEnd);
+    unsigned run = 0;
+    if (MCIERROR result = StartRun(frame, to, state == TState::PlayPaused, run); result != 0)
+        return result;
+    std::lock_guard lock(FMutex);
+    CommitRun(run);
+    FEnd = to;
+    if (FState == TState::Stopped) // the playback ended meanwhile: this one goes on in its place
+        SetState(state);
+    return 0;
 }
 
 MCIERROR TPlayerDevice::Pause()
@@ -107,7 +233,7 @@ MCIERROR TPlayerDevice::Resume()
 
 MCIERROR TPlayerDevice::Stop()
 {
-    FPlayback.Close();
+    FPlayback.Stop();
     std::lock_guard lock(FMutex);
     SetState(TState::Stopped);
     FinishNotice(MCI_NOTIFY_ABORTED);
@@ -117,12 +243,11 @@ MCIERROR TPlayerDevice::Stop()
 void TPlayerDevice::Close()
 {
     Stop();
-    FAudio.Release();
 }
 
 MCI_WAVE_STATISTICS TPlayerDevice::Statistics() const
 {
-    return {FPlayback.FramesPlayed(), FPlayback.UnderrunFrames(), 0, 0};
+    return {FPlayback.FramesPlayed(), FPlayback.UnderrunFrames(), 0, 0, FPlayback.Backend()};
 }
 
 // ---- a new recording ----
@@ -132,11 +257,18 @@ TRecorderDevice::TRecorderDevice(MCIDEVICEID id, std::string alias, std::unique_
 {
 }
 
-bool TRecorderDevice::StartCapture()
+MCIERROR TRecorderDevice::StartCapture(TState state, HWND notify)
 {
-    // Also closes what a failed capture left open.
-    FCapture.Stop();
-    return FAudio.Acquire() && FCapture.Open(FFormat);
+    const unsigned run = NewRun();
+    if (MCIERROR result = FCapture.Start(FFormat, [this, run](bool ended) { OnCaptureFailure(run, ended); });
+        result != 0)
+        return result;
+    std::lock_guard lock(FMutex);
+    CommitRun(run);
+    if (notify != nullptr)
+        ArmNotice(notify);
+    SetState(state);
+    return 0;
 }
 
 MCIERROR TRecorderDevice::Record(HWND notify)
@@ -149,29 +281,22 @@ MCIERROR TRecorderDevice::Record(HWND notify)
             return 0;
         }
     }
-    if (!StartCapture())
-        return MCIERR_NO_INPUT_DEVICE;
-    {
-        std::lock_guard lock(FMutex);
-        if (notify != nullptr)
-            ArmNotice(notify);
-        SetState(TState::Recording);
-    }
-    FCapture.Run([this] { OnCaptureFailure(); });
-    return 0;
+    return StartCapture(TState::Recording, notify);
 }
 
-void TRecorderDevice::OnCaptureFailure()
+void TRecorderDevice::OnCaptureFailure(unsigned run, bool ended)
 {
-    std::lock_guard lock(FMutex);
-    if (FState != TState::Recording)
+    std::unique_lock lock(FMutex);
+    if (!AwaitRun(lock, run) || FState != TState::Recording)
         return;
-    SetState(TState::Stopped);
+    // An input that stalls may answer again: it stays, and keeps what comes then.
+    if (ended)
+        SetState(TState::Stopped);
     FinishNotice(MCI_NOTIFY_FAILURE);
 }
 
-// A paused recording holds no input device: pause ends the capture, resume starts a new one
-// that appends to the same recording.
+// A paused recording holds no input: pause ends the capture, resume starts a new one that
+// appends to the same recording.
 MCIERROR TRecorderDevice::Pause()
 {
     {
@@ -193,14 +318,7 @@ MCIERROR TRecorderDevice::Resume()
         if (FState != TState::RecordPaused)
             return 0;
     }
-    if (!StartCapture())
-        return MCIERR_NO_INPUT_DEVICE;
-    {
-        std::lock_guard lock(FMutex);
-        SetState(TState::Recording);
-    }
-    FCapture.Run([this] { OnCaptureFailure(); });
-    return 0;
+    return StartCapture(TState::Recording, nullptr);
 }
 
 MCIERROR TRecorderDevice::Stop()
@@ -212,7 +330,7 @@ MCIERROR TRecorderDevice::Stop()
     return 0;
 }
 
-MCIERROR TRecorderDevice::Set(DWORD flags, const MCI_WAVE_SET_PARMS& parms)
+MCIERROR TRecorderDevice::SetWaveFormat(DWORD flags, const MCI_WAVE_SET_PARMS& parms)
 {
     {
         std::lock_guard lock(FMutex);
@@ -236,6 +354,11 @@ MCIERROR TRecorderDevice::Set(DWORD flags, const MCI_WAVE_SET_PARMS& parms)
     return 0;
 }
 
+std::int64_t TRecorderDevice::LengthFrames() const
+{
+    return static_cast<std::int64_t>(FFile->Size() / FFormat.BlockAlign() + FCapture.PendingFrames());
+}
+
 MCIERROR TRecorderDevice::Save(const std::string& path)
 {
     {
@@ -243,19 +366,18 @@ MCIERROR TRecorderDevice::Save(const std::string& path)
         if (FState == TState::Recording)
             return MCIERR_DEVICE_RECORDING;
     }
-    FCapture.Stop(); // a capture that failed may still hold its device
+    FCapture.Stop(); // a capture that failed or stalled may still hold its input
     return FFile->SaveAsWave(path, FFormat);
 }
 
 void TRecorderDevice::Close()
 {
     Stop();
-    FAudio.Release();
 }
 
 MCI_WAVE_STATISTICS TRecorderDevice::Statistics() const
 {
-    return {0, 0, FFile->Size() / FFormat.BlockAlign(), FCapture.LostFrames()};
+    return {0, 0, FFile->Size() / FFormat.BlockAlign(), FCapture.LostFrames(), FCapture.Backend()};
 }
 
 } // namespace mmsystem

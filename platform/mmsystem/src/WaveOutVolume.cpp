@@ -2,6 +2,8 @@
 
 #include <mmsystem/MMSystem.h>
 
+#include "PulseStreams.h"
+
 namespace mmsystem {
 
 constinit std::atomic<std::uint32_t> WaveOutVolume{0xFFFFFFFFu};
@@ -23,5 +25,7 @@ MMRESULT waveOutSetVolume(HWAVEOUT device, DWORD volume)
     if (device != nullptr)
         return MMSYSERR_BADDEVICEID;
     mmsystem::WaveOutVolume.store(volume, std::memory_order_relaxed);
+    // Samples through SDL are scaled as they go out; a server applies it to its streams.
+    mmsystem::SetServerPlaybackVolume(volume);
     return MMSYSERR_NOERROR;
 }

@@ -132,6 +132,7 @@ private:
 
 } // namespace
 
+void InitMessageQueue() { TMessageQueue::Instance(); }
 HWND AllocateHWnd(TWndMethod method) { return TMessageQueue::Instance().Allocate(method); }
 void DeallocateHWnd(HWND handle) { TMessageQueue::Instance().Deallocate(handle); }
 bool IsWindow(HWND handle) { return handle != nullptr && TMessageQueue::Instance().IsWindow(handle); }

@@ -13,8 +13,12 @@ struct MCI_WAVE_STATISTICS {
     std::uint64_t UnderrunFrames;
     // Frames the recording holds.
     std::uint64_t FramesRecorded;
-    // Captured frames dropped because they could not be written away in time.
+    // Captured frames dropped because they could not be written away in time, or that the sound
+    // server dropped.
     std::uint64_t LostFrames;
+    // What plays or records: "pulse" (a sound server), "sdl" (SDL's audio devices), or "none"
+    // before the first play or record.
+    const char* Backend;
 };
 
 // The counters of an open device; MCIERR_INVALID_DEVICE_ID or MCIERR_NULL_PARAMETER_BLOCK else.

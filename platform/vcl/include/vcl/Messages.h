@@ -30,6 +30,11 @@ HWND AllocateHWnd(TWndMethod method);
 void DeallocateHWnd(HWND handle);
 bool IsWindow(HWND handle);
 
+// Creates the queue now if it does not exist yet. Static objects are destroyed in the reverse
+// order of their construction, and exit handlers run in that order too: a library that posts
+// from an exit handler calls this before registering the handler, so the queue outlives it.
+void InitMessageQueue();
+
 // Queues a message for the handle's window procedure. Safe from any thread; false when the handle
 // names no window. Messages are delivered in the order they were posted.
 bool PostMessage(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,105 @@
+#include "PeakLevel.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace mmsystem {
+
+namespace {
+
+constexpr std::uint64_t Empty = ~std::uint64_t{0};
+
+int Magnitude(int sample)
+{
+    return std::min(std::abs(sample), 32767);
+}
+
+} // namespace
+
+TPeakLevel::TPeakLevel(int rate) : FBlockFrames(std::max(1, rate / 200))
+{
+    Clear();
+}
+
+void TPeakLevel::Clear()
+{
+    for (auto& block : FBlocks)
+        block.store(Empty, std::memory_order_relaxed);
+}
+
+void TPeakLevel::Add(std::uint64_t frame, int left, int right)
+{
+    const std::uint64_t block = frame / FBlockFrames;
+    std::atomic<std::uint64_t>& slot = FBlocks[block % BlockCount];
+    const std::uint64_t tag = (block & 0xFFFFFFFFu) << 32;
+    std::uint64_t value = slot.load(std::memory_order_relaxed);
+    if (value == Empty || (value & ~std::uint64_t{0xFFFFFFFFu}) != tag)
+        value = tag;
+    const auto oldLeft = static_cast<int>(value & 0xFFFF);
+    const auto oldRight = static_cast<int>((value >> 16) & 0xFFFF);
+    if (left <= oldLeft && right <= oldRight && value != tag)
+        return;
+    value = tag | (static_cast<std::uint64_t>(std::max(right, oldRight)) << 16) |
+            static_cast<std::uint64_t>(std::max(left, oldLeft));
+    slot.store(value, std::memory_order_relaxed);
+}
+
+void TPeakLevel::AddStereo16(std::uint64_t first, const std::int16_t* frames, std::size_t count)
+{
+    // A block at a time: one store per block, not per frame.
+    std::size_t index = 0;
+    while (index < count) {
+        const std::uint64_t frame = first + index;
+        const std::size_t end = std::min<std::uint64_t>(count, index + (FBlockFrames - frame % FBlockFrames));
+        int left = 0;
+        int right = 0;
+        for (; index < end; ++index) {
+            left = std::max(left, Magnitude(frames[2 * index]));
+            right = std::max(right, Magnitude(frames[2 * index + 1]));
+        }
+        Add(frame, left, right);
+    }
+}
+
+void TPeakLevel::AddRecorded(std::uint64_t first, const void* samples, std::size_t count, int channels, int bits)
+{
+    const auto* bytes = static_cast<const unsigned char*>(samples);
+    const auto sample = [&](std::size_t index) {
+        if (bits == 8)
+            return (static_cast<int>(bytes[index]) - 128) * 256;
+        return static_cast<int>(static_cast<std::int16_t>(bytes[2 * index] | (bytes[2 * index + 1] << 8)));
+    };
+    std::size_t index = 0;
+    while (index < count) {
+        const std::uint64_t frame = first + index;
+        const std::size_t end = std::min<std::uint64_t>(count, index + (FBlockFrames - frame % FBlockFrames));
+        int left = 0;
+        int right = 0;
+        for (; index < end; ++index) {
+            left = std::max(left, Magnitude(sample(index * channels)));
+            right = std::max(right, Magnitude(sample(index * channels + channels - 1)));
+        }
+        Add(frame, left, right);
+    }
+}
+
+std::uint32_t TPeakLevel::Peak(std::uint64_t end, std::uint64_t span) const
+{
+    if (end == 0 || span == 0)
+        return 0;
+    const std::uint64_t begin = end > span ? end - span : 0;
+    const std::uint64_t firstBlock = begin / FBlockFrames;
+    const std::uint64_t lastBlock = (end - 1) / FBlockFrames;
+    std::uint32_t left = 0;
+    std::uint32_t right = 0;
+    for (std::uint64_t block = firstBlock; block <= lastBlock && block < firstBlock + BlockCount; ++block) {
+        const std::uint64_t value = FBlocks[block % BlockCount].load(std::memory_order_relaxed);
+        if (value == Empty || (value >> 32) != (block & 0xFFFFFFFFu))
+            continue;
+        left = std::max(left, static_cast<std::uint32_t>(value & 0xFFFF));
+        right = std::max(right, static_cast<std::uint32_t>((value >> 16) & 0xFFFF));
+    }
+    return left | (right << 16);
+}
+
+} // namespace mmsystem

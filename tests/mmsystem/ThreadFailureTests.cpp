@@ -1,0 +1,90 @@
+// A command whose worker thread cannot be started fails and leaves the device as it was.
+//
+// This test program's own pthread_create comes before the C library's: it refuses the threads
+// that std::thread starts while a test asks for it, and lets every other thread (SDL's own,
+// the sound server client's) start.
+#include "MmTestSupport.h"
+
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+std::atomic<bool> RefuseWorkers{false};
+
+// std::thread starts every thread through a routine of the C++ library's own.
+bool IsStdThreadStart(void* (*start)(void*))
+{
+    Dl_info info{};
+    return dladdr(reinterpret_cast<void*>(start), &info) != 0 && info.dli_fname != nullptr &&
+           std::strstr(info.dli_fname, "libstdc++") != nullptr;
+}
+
+} // namespace
+
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*), void* argument)
+{
+    using TCreate = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static const auto create = reinterpret_cast<TCreate>(dlsym(RTLD_NEXT, "pthread_create"));
+    if (RefuseWorkers.load() && IsStdThreadStart(start))
+        return EAGAIN;
+    return create(thread, attributes, start, argument);
+}
+
+namespace mmtest {
+namespace {
+
+class ThreadFailure : public TMmTest {
+protected:
+    void TearDown() override
+    {
+        RefuseWorkers = false;
+        TMmTest::TearDown();
+    }
+
+    static DWORD Mode(MCIDEVICEID device)
+    {
+        MCI_STATUS_PARMS parms{};
+        parms.dwItem = MCI_STATUS_MODE;
+        EXPECT_EQ(mciSendCommandA(device, MCI_STATUS, MCI_STATUS_ITEM, reinterpret_cast<DWORD_PTR>(&parms)), 0u);
+        return static_cast<DWORD>(parms.dwReturn);
+    }
+};
+
+TEST_F(ThreadFailure, PlayFailsAndTheDeviceStaysStopped)
+{
+    WriteWaveFile("sound.wav", {1, 8000, 16}, NoiseSamples(800, 1, 16, 1));
+    const MCIDEVICEID device = OpenFile("sound.wav");
+    const HWND window = Log.NewWindow();
+    RefuseWorkers = true;
+    EXPECT_EQ(Play(device, window), MCIERR_OUT_OF_RESOURCES);
+    RefuseWorkers = false;
+    EXPECT_EQ(Mode(device), MCI_MODE_STOP);
+    Log.Settle();
+    EXPECT_TRUE(Log.Notices().empty()) << "no notice is armed by a command that failed";
+
+    ASSERT_EQ(Play(device, window), 0u) << "the next play works";
+    ASSERT_TRUE(Log.WaitForCount(1));
+    EXPECT_EQ(Log.Notices()[0].Code, MCI_NOTIFY_SUCCESSFUL);
+    ASSERT_EQ(Generic(device, MCI_CLOSE), 0u);
+}
+
+TEST_F(ThreadFailure, RecordFailsAndTheRecordingStaysEmpty)
+{
+    const MCIDEVICEID device = OpenRecording();
+    RefuseWorkers = true;
+    EXPECT_EQ(Record(device), MCIERR_OUT_OF_RESOURCES);
+    RefuseWorkers = false;
+    EXPECT_EQ(Mode(device), MCI_MODE_STOP);
+    EXPECT_EQ(Statistics(device).FramesRecorded, 0u);
+    ASSERT_EQ(Record(device), 0u) << "the next record works";
+    EXPECT_EQ(Mode(device), MCI_MODE_RECORD);
+    ASSERT_EQ(Generic(device, MCI_CLOSE), 0u);
+}
+
+} // namespace
+} // namespace mmtest
