@@ -10,7 +10,6 @@
 // Prints key=value lines; exits non-zero when a command fails.
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -140,6 +139,14 @@ MCI_WAVE_STATISTICS Statistics(MCIDEVICEID device)
     return statistics;
 }
 
+DWORD Mode(MCIDEVICEID device)
+{
+    MCI_STATUS_PARMS parms{};
+    parms.dwItem = MCI_STATUS_MODE;
+    Check(mciSendCommandA(device, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&parms)), "status");
+    return static_cast<DWORD>(parms.dwReturn);
+}
+
 double Milliseconds(Clock::duration span) { return std::chrono::duration<double, std::milli>(span).count(); }
 
 int PlayToTheEnd(const std::string& name)
@@ -176,9 +183,8 @@ int RecordFor(double seconds, const std::string& name)
 
 struct TSituation {
     const char* Name;
+    DWORD Mode; // what the device reports while the sound runs
     MCIDEVICEID (*Start)(const std::string& file, const TNoticeWindow& window);
-    // The frames that show the sound runs: played or recorded.
-    std::uint64_t (*FramesDone)(const MCI_WAVE_STATISTICS& statistics);
 };
 
 MCIDEVICEID StartPlayback(const std::string& file, const TNoticeWindow& window)
@@ -206,7 +212,7 @@ double TimeOnce(const TSituation& situation, const TTimedCommand& timed, const s
     TNoticeWindow window;
     const MCIDEVICEID device = situation.Start(file, window);
     ServeMessagesFor(IntoTheSound);
-    if (situation.FramesDone(Statistics(device)) == 0)
+    if (Mode(device) != situation.Mode)
         throw std::runtime_error(std::string("the ") + situation.Name + " did not run");
     MCI_GENERIC_PARMS parms{};
     const auto start = Clock::now();
@@ -220,9 +226,8 @@ double TimeOnce(const TSituation& situation, const TTimedCommand& timed, const s
 
 int MeasureLatency(const std::string& file, int count)
 {
-    static const TSituation situations[] = {
-        {"playback", StartPlayback, [](const MCI_WAVE_STATISTICS& s) { return s.FramesPlayed; }},
-        {"recording", StartRecording, [](const MCI_WAVE_STATISTICS& s) { return s.FramesRecorded; }}};
+    static const TSituation situations[] = {{"playback", MCI_MODE_PLAY, StartPlayback},
+                                            {"recording", MCI_MODE_RECORD, StartRecording}};
     static const TTimedCommand commands[] = {{"stop", MCI_STOP}, {"pause", MCI_PAUSE}, {"close", MCI_CLOSE}};
     for (const TSituation& situation : situations) {
         for (const TTimedCommand& command : commands) {

@@ -8,6 +8,8 @@
 #
 #   sound_server_bench.sh [BUILD_DIR]     BUILD_DIR: a configured and built tree (default build/ci)
 #
+# The library plays once with each backend in BACKENDS (default "pulse sdl": libpulse, and SDL's
+# driver for the server; TONWERK_AUDIO picks it), taking turns with the peer.
 # Environment: RUNS (broken-playback runs per player, 10), PAIRS (processor-time pairs, 5),
 # LATENCY_COUNT (measurements per command, 20), END_RUNS (0.5-second tones per player and rate, 5).
 # PulseAudio always; PipeWire too when scripts/pipewire-server.sh exists. Results go to standard
@@ -22,6 +24,7 @@ runs=${RUNS:-10}
 pairs=${PAIRS:-5}
 latency_count=${LATENCY_COUNT:-20}
 end_runs=${END_RUNS:-5}
+read -r -a backends <<<"${BACKENDS:-pulse sdl}"
 frequency=440
 monitor_bytes_per_second=$((44100 * 4))
 
@@ -99,10 +102,11 @@ stop_monitor() {
     monitor_pid=
 }
 
+# A player: a backend of the library, or paplay.
 play() {
     case $1 in
-    library) "$client" play "$2" >/dev/null ;;
     paplay) paplay "$2" ;;
+    *) TONWERK_AUDIO=$1 "$client" play "$2" >/dev/null ;;
     esac
 }
 
@@ -119,13 +123,30 @@ heard() {
 # min/median/max of numbers, one a line.
 spread() { sort -g | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.2f / %.2f / %.2f", v[1], m, v[NR] }'; }
 
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
+
+# A summary row: the measure, one cell per backend, the peer's cell, then one ratio per backend
+# when the cells are numbers to compare.
+row() {
+    local measure=$1 peer=$2 compare=$3
+    shift 3
+    local line="| $measure |" cell
+    for cell in "$@"; do line+=" $cell |"; done
+    line+=" $peer |"
+    for cell in "$@"; do
+        if [ "$compare" = yes ]; then line+=" $(ratio "$cell" "$peer") |"; else line+=" |"; fi
+    done
+    summary+=("$line")
+}
+
 bench_broken_playbacks() {
-    local -A broken=([library]=0 [paplay]=0) missing=([library]="" [paplay]="")
-    local i player line
+    local -A broken=() missing=()
+    local i player line players=("${backends[@]}" paplay)
+    for player in "${players[@]}"; do broken[$player]=0; missing[$player]=""; done
     start_load
     echo "## broken playbacks of a 6 s tone, $(nproc) cores busy"
     for i in $(seq "$runs"); do
-        for player in library paplay; do
+        for player in "${players[@]}"; do
             line=$(heard "$player" "$work/tone6.wav")
             echo "run $i $player: $line"
             broken[$player]=$((broken[$player] + $(value broken "$line")))
@@ -133,75 +154,106 @@ bench_broken_playbacks() {
         done
     done
     stop_load
-    summary+=("| broken playbacks of a 6 s tone, every core busy | ${broken[library]}/$runs | ${broken[paplay]}/$runs (paplay) | |")
-    summary+=("| the same: ms missing min / median / max | $(spread <<<"${missing[library]%$'\n'}") | $(spread <<<"${missing[paplay]%$'\n'}") (paplay) | |")
+    local counts=() spreads=()
+    for player in "${backends[@]}"; do
+        counts+=("${broken[$player]}/$runs")
+        spreads+=("$(spread <<<"${missing[$player]%$'\n'}")")
+    done
+    row "broken playbacks of a 6 s tone, every core busy" "${broken[paplay]}/$runs" no "${counts[@]}"
+    row "the same: ms missing min / median / max" "$(spread <<<"${missing[paplay]%$'\n'}")" no "${spreads[@]}"
 }
 
-# Processor seconds of a command, and the audio seconds it played or recorded.
+# Milliseconds of processor time per audio second over all pairs: two lists of seconds.
+per_second() { awk -v c="$1" -v a="$2" 'BEGIN { n = split(c, cs); split(a, as); for (i = 1; i <= n; i++) { tc += cs[i]; ta += as[i] } printf "%.2f", 1000 * tc / ta }'; }
+
 bench_cpu() {
     local -A cpu=() audio=()
-    local i line kind
+    local i line backend
     echo "## processor time, $pairs pairs"
     for i in $(seq "$pairs"); do
-        line=$("$probe" cpu -- "$client" play "$work/tone6.wav" | tr '\n' ' ')
-        echo "pair $i library play: $line"
-        cpu[library_play]+="$(value cpu_s "$line") "
+        for backend in "${backends[@]}"; do
+            line=$(TONWERK_AUDIO=$backend "$probe" cpu -- "$client" play "$work/tone6.wav" | tr '\n' ' ')
+            echo "pair $i $backend play: $line"
+            cpu[play_$backend]+="$(value cpu_s "$line") "
+            audio[play_$backend]+="6 "
+        done
         line=$("$probe" cpu -- paplay "$work/tone6.wav")
         echo "pair $i paplay: $line"
         cpu[paplay]+="$(value cpu_s "$line") "
+        audio[paplay]+="6 "
 
-        line=$("$probe" cpu -- "$client" record 6 "$work/recording.wav" | tr '\n' ' ')
-        echo "pair $i library record: $line"
-        cpu[library_record]+="$(value cpu_s "$line") "
-        audio[library_record]+="$(awk -v f="$(value recorded_frames "$line")" 'BEGIN { print f / 44100 }') "
+        for backend in "${backends[@]}"; do
+            line=$(TONWERK_AUDIO=$backend "$probe" cpu -- "$client" record 6 "$work/recording.wav" | tr '\n' ' ')
+            echo "pair $i $backend record: $line"
+            cpu[record_$backend]+="$(value cpu_s "$line") "
+            audio[record_$backend]+="$(awk -v f="$(value recorded_frames "$line")" 'BEGIN { print f / 44100 }') "
+        done
         line=$("$probe" cpu --interrupt-after 6 -- parec --raw --format=s16le --rate=44100 --channels=2 "$work/recording.raw")
         echo "pair $i parec: $line"
         cpu[parec]+="$(value cpu_s "$line") "
         audio[parec]+="$(awk -v b="$(stat -c %s "$work/recording.raw")" -v r=$monitor_bytes_per_second 'BEGIN { print b / r }') "
     done
-    audio[library_play]=$(printf '6 %.0s' $(seq "$pairs"))
-    audio[paplay]=${audio[library_play]}
-    # Milliseconds of processor time per audio second, over all pairs.
-    per_second() { awk -v c="${cpu[$1]}" -v a="${audio[$1]}" 'BEGIN { n = split(c, cs); split(a, as); for (i = 1; i <= n; i++) { tc += cs[i]; ta += as[i] } printf "%.2f", 1000 * tc / ta }'; }
-    local lp pp lr pr
-    lp=$(per_second library_play)
-    pp=$(per_second paplay)
-    lr=$(per_second library_record)
-    pr=$(per_second parec)
-    summary+=("| playback: processor ms per audio second | $lp | $pp (paplay) | $(awk -v a="$lp" -v b="$pp" 'BEGIN { printf "%.2fx", a / b }') |")
-    summary+=("| recording: processor ms per audio second | $lr | $pr (parec) | $(awk -v a="$lr" -v b="$pr" 'BEGIN { printf "%.2fx", a / b }') |")
+    local plays=() records=()
+    for backend in "${backends[@]}"; do
+        plays+=("$(per_second "${cpu[play_$backend]}" "${audio[play_$backend]}")")
+        records+=("$(per_second "${cpu[record_$backend]}" "${audio[record_$backend]}")")
+    done
+    row "playback: processor ms per audio second (peer paplay)" "$(per_second "${cpu[paplay]}" "${audio[paplay]}")" yes "${plays[@]}"
+    row "recording: processor ms per audio second (peer parec)" "$(per_second "${cpu[parec]}" "${audio[parec]}")" yes "${records[@]}"
 }
 
 bench_latency() {
-    local line lines
+    local -A cells=()
+    local backend line lines key keys=()
     echo "## command latency, $latency_count each"
-    lines=$("$client" latency "$work/tone6.wav" "$latency_count") || { echo "sound_server_bench: the latency run failed" >&2; exit 1; }
-    while read -r line; do
-        echo "$line"
-        summary+=("| $(value command "$line") during a $(value during "$line"): ms min / median / max | $(value min_ms "$line") / $(value median_ms "$line") / $(value max_ms "$line") | | |")
-    done <<<"$lines"
+    for backend in "${backends[@]}"; do
+        lines=$(TONWERK_AUDIO=$backend "$client" latency "$work/tone6.wav" "$latency_count") ||
+            { echo "sound_server_bench: the latency run of $backend failed" >&2; exit 1; }
+        while read -r line; do
+            echo "$backend: $line"
+            key="$(value command "$line") during a $(value during "$line")"
+            if [ -z "${cells[$key]+set}" ]; then keys+=("$key"); fi
+            cells[$key]+="$(value min_ms "$line") / $(value median_ms "$line") / $(value max_ms "$line")"$'\t'
+        done <<<"$lines"
+    done
+    for key in "${keys[@]}"; do
+        local values=()
+        IFS=$'\t' read -r -a values <<<"${cells[$key]%$'\t'}"
+        row "$key: ms min / median / max" "" no "${values[@]}"
+    done
 }
 
 bench_end_of_sound() {
     local rate player i line
     echo "## the end of a 0.5 s tone, closed on its notice"
     for rate in 44100 8000; do
-        local -A missing=([library]="" [paplay]="")
+        local -A missing=()
+        local players=("${backends[@]}" paplay) spreads=()
+        for player in "${players[@]}"; do missing[$player]=""; done
         for i in $(seq "$end_runs"); do
-            for player in library paplay; do
+            for player in "${players[@]}"; do
                 line=$(heard "$player" "$work/end$rate.wav")
                 echo "$rate Hz run $i $player: $line"
                 missing[$player]+="$(value missing_ms "$line")"$'\n'
             done
         done
-        summary+=("| 0.5 s tone at $rate Hz: ms missing min / median / max | $(spread <<<"${missing[library]%$'\n'}") | $(spread <<<"${missing[paplay]%$'\n'}") (paplay) | |")
+        for player in "${backends[@]}"; do spreads+=("$(spread <<<"${missing[$player]%$'\n'}")"); done
+        row "0.5 s tone at $rate Hz: ms missing min / median / max" "$(spread <<<"${missing[paplay]%$'\n'}")" no "${spreads[@]}"
     done
 }
 
 "$probe" tone "$work/tone6.wav" 6 "$frequency" 44100
 "$probe" tone "$work/end44100.wav" 0.5 "$frequency" 44100
 "$probe" tone "$work/end8000.wav" 0.5 "$frequency" 8000
+# SDL's driver for the server, when SDL is the backend.
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-pulseaudio}
+
+header="| measure |"
+rule="|---|"
+for backend in "${backends[@]}"; do header+=" library, $backend |"; rule+="---|"; done
+header+=" peer (paplay, parec) |"
+rule+="---|"
+for backend in "${backends[@]}"; do header+=" $backend / peer |"; rule+="---|"; done
 
 load_before=$(cut -d ' ' -f 1-3 /proc/loadavg)
 servers=(pulse)
@@ -220,7 +272,7 @@ for server in "${servers[@]}"; do
     bench_end_of_sound
     bash "$script" stop "$work/server" >/dev/null
     server_scripts=()
-    all_summaries+=("" "### $server" "" "| measure | library | peer | ratio |" "|---|---|---|---|" "${summary[@]}")
+    all_summaries+=("" "### $server" "" "$header" "$rule" "${summary[@]}")
 done
 
 echo
