@@ -163,6 +163,17 @@ bench_broken_playbacks() {
     row "the same: ms missing min / median / max" "$(spread <<<"${missing[paplay]%$'\n'}")" no "${spreads[@]}"
 }
 
+# A timed command that failed would make its figure meaningless.
+timed() {
+    local line
+    line=$("$probe" cpu "$@" | tr '\n' ' ')
+    if [ "$(value exit "$line")" != 0 ]; then
+        echo "sound_server_bench: $* failed: $line" >&2
+        exit 1
+    fi
+    echo "$line"
+}
+
 # Milliseconds of processor time per audio second over all pairs: two lists of seconds.
 per_second() { awk -v c="$1" -v a="$2" 'BEGIN { n = split(c, cs); split(a, as); for (i = 1; i <= n; i++) { tc += cs[i]; ta += as[i] } printf "%.2f", 1000 * tc / ta }'; }
 
@@ -172,23 +183,23 @@ bench_cpu() {
     echo "## processor time, $pairs pairs"
     for i in $(seq "$pairs"); do
         for backend in "${backends[@]}"; do
-            line=$(TONWERK_AUDIO=$backend "$probe" cpu -- "$client" play "$work/tone6.wav" | tr '\n' ' ')
+            line=$(TONWERK_AUDIO=$backend timed -- "$client" play "$work/tone6.wav")
             echo "pair $i $backend play: $line"
             cpu[play_$backend]+="$(value cpu_s "$line") "
             audio[play_$backend]+="6 "
         done
-        line=$("$probe" cpu -- paplay "$work/tone6.wav")
+        line=$(timed -- paplay "$work/tone6.wav")
         echo "pair $i paplay: $line"
         cpu[paplay]+="$(value cpu_s "$line") "
         audio[paplay]+="6 "
 
         for backend in "${backends[@]}"; do
-            line=$(TONWERK_AUDIO=$backend "$probe" cpu -- "$client" record 6 "$work/recording.wav" | tr '\n' ' ')
+            line=$(TONWERK_AUDIO=$backend timed -- "$client" record 6 "$work/recording.wav")
             echo "pair $i $backend record: $line"
             cpu[record_$backend]+="$(value cpu_s "$line") "
             audio[record_$backend]+="$(awk -v f="$(value recorded_frames "$line")" 'BEGIN { print f / 44100 }') "
         done
-        line=$("$probe" cpu --interrupt-after 6 -- parec --raw --format=s16le --rate=44100 --channels=2 "$work/recording.raw")
+        line=$(timed --interrupt-after 6 -- parec --raw --format=s16le --rate=44100 --channels=2 "$work/recording.raw")
         echo "pair $i parec: $line"
         cpu[parec]+="$(value cpu_s "$line") "
         audio[parec]+="$(awk -v b="$(stat -c %s "$work/recording.raw")" -v r=$monitor_bytes_per_second 'BEGIN { print b / r }') "
