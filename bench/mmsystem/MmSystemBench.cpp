@@ -6,14 +6,21 @@
 //   BM_PlaybackFill/10    plays a 10-minute file of the same format; reports how fast the
 //                         worker fills the playback buffer, and the frames the device had to
 //                         fill with silence because the buffer ran empty.
+//   BM_SaveAgainstCopy/60 records an hour of 44.1 kHz 16-bit mono (303 MiB), then times MCI_SAVE
+//                         of it against `cp` of the recording's file plus `sync` (and plus an
+//                         fsync of the copy only) on the same disk, in pairs; reports the ratios.
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -29,7 +36,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int Rate = 44100;
 constexpr int Channels = 2;
-constexpr int FrameBytes = Channels * 2;
 
 // A folder of the benchmark's own, removed at the end. The recording's temporary file goes
 // there too, while it exists.
@@ -73,23 +79,23 @@ std::uint64_t ResidentBytes(const std::string& field)
     return 0;
 }
 
-// Noise of the given length, written in blocks so that the writer needs little memory.
-void WriteNoise(const fs::path& path, std::uint64_t frames, bool wave)
+// 16-bit noise of the given length, written in blocks so that the writer needs little memory.
+void WriteNoise(const fs::path& path, std::uint64_t frames, int channels, bool wave)
 {
     std::mt19937 random(1);
-    std::vector<std::int16_t> block(Rate * Channels);
+    std::vector<std::int16_t> block(static_cast<std::size_t>(Rate * channels));
     for (auto& sample : block)
         sample = static_cast<std::int16_t>(random());
     if (!wave) {
         std::ofstream out(path, std::ios::binary);
         for (std::uint64_t written = 0; written < frames; written += Rate)
             out.write(reinterpret_cast<const char*>(block.data()),
-                      static_cast<std::streamsize>(std::min<std::uint64_t>(Rate, frames - written) * FrameBytes));
+                      static_cast<std::streamsize>(std::min<std::uint64_t>(Rate, frames - written) * channels * 2));
         return;
     }
     SF_INFO info{};
     info.samplerate = Rate;
-    info.channels = Channels;
+    info.channels = channels;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     for (std::uint64_t written = 0; file != nullptr && written < frames; written += Rate)
@@ -112,28 +118,36 @@ void UseFastDiskDriver(const fs::path& output, const fs::path& input)
     setenv("SDL_DISKAUDIODELAY", "0", 1);
 }
 
+// A new recording of 44.1 kHz 16-bit sound; 0 when there is no recording device.
+MCIDEVICEID OpenRecording(int channels)
+{
+    MCI_OPEN_PARMS open{0, 0, "waveaudio", "", nullptr};
+    if (mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&open)) != 0)
+        return 0;
+    MCI_WAVE_SET_PARMS format{};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = static_cast<std::uint16_t>(channels);
+    format.nSamplesPerSec = Rate;
+    format.wBitsPerSample = 16;
+    format.nBlockAlign = static_cast<std::uint16_t>(channels * 2);
+    format.nAvgBytesPerSec = format.nBlockAlign * Rate;
+    mciSendCommandA(open.wDeviceID, MCI_SET, 0x3F0002, reinterpret_cast<DWORD_PTR>(&format));
+    return open.wDeviceID;
+}
+
 void BM_LongRecording(benchmark::State& state)
 {
     const std::uint64_t frames = static_cast<std::uint64_t>(state.range(0)) * 60 * Rate;
     TScratch scratch;
-    WriteNoise(scratch.Path() / "input.raw", frames, false);
+    WriteNoise(scratch.Path() / "input.raw", frames, Channels, false);
     UseFastDiskDriver("/dev/null", scratch.Path() / "input.raw");
 
     for (auto _ : state) {
-        MCI_OPEN_PARMS open{0, 0, "waveaudio", "", nullptr};
-        if (mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&open)) != 0) {
+        const MCIDEVICEID device = OpenRecording(Channels);
+        if (device == 0) {
             state.SkipWithError("no recording device");
             return;
         }
-        const MCIDEVICEID device = open.wDeviceID;
-        MCI_WAVE_SET_PARMS format{};
-        format.wFormatTag = WAVE_FORMAT_PCM;
-        format.nChannels = Channels;
-        format.nSamplesPerSec = Rate;
-        format.wBitsPerSample = 16;
-        format.nBlockAlign = FrameBytes;
-        format.nAvgBytesPerSec = FrameBytes * Rate;
-        mciSendCommandA(device, MCI_SET, 0x3F0002, reinterpret_cast<DWORD_PTR>(&format));
         MCI_RECORD_PARMS record{};
 
         const auto start = Clock::now();
@@ -181,7 +195,7 @@ void BM_PlaybackFill(benchmark::State& state)
     const std::uint64_t frames = static_cast<std::uint64_t>(state.range(0)) * 60 * Rate;
     TScratch scratch;
     const std::string name = (scratch.Path() / "long.wav").string();
-    WriteNoise(name, frames, true);
+    WriteNoise(name, frames, Channels, true);
     UseFastDiskDriver("/dev/null", scratch.Path() / "input.raw");
 
     MCI_OPEN_PARMS open{0, 0, nullptr, name.c_str(), nullptr};
@@ -208,6 +222,125 @@ void BM_PlaybackFill(benchmark::State& state)
     state.counters["underrun_frames_total"] = static_cast<double>(underruns);
 }
 BENCHMARK(BM_PlaybackFill)->Arg(10)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Runs a program and waits for it; false unless it ran and succeeded.
+bool Run(std::vector<std::string> arguments)
+{
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double SecondsOf(const std::function<bool()>& work, bool& succeeded)
+{
+    const auto start = Clock::now();
+    succeeded = work() && succeeded;
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The recording's own file, which has no name: this process's descriptor of it, which another
+// process opens too. It is as long as the saved file: room for the header, then the samples.
+// Empty when there is none.
+std::string RecordingFile()
+{
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = fs::read_symlink(entry.path(), error).string();
+        if (!error && target.find("tonwerk-recording-") != std::string::npos)
+            return "/proc/" + std::to_string(getpid()) + "/fd/" + entry.path().filename().string();
+    }
+    return {};
+}
+
+// MCI_SAVE writes the recording and flushes it to the disk; the peers copy the same bytes, from
+// the recording's own file, with cp and flush all (sync) or the copy only (sync FILE). Before
+// each timing the disk is flushed and the target removed, so that each run starts from the same
+// state; the order rotates.
+void BM_SaveAgainstCopy(benchmark::State& state)
+{
+    constexpr int Pairs = 7;
+    constexpr int MonoChannels = 1;
+    const std::uint64_t frames = static_cast<std::uint64_t>(state.range(0)) * 60 * Rate;
+    TScratch scratch;
+    WriteNoise(scratch.Path() / "input.raw", frames, MonoChannels, false);
+    UseFastDiskDriver("/dev/null", scratch.Path() / "input.raw");
+
+    for (auto _ : state) {
+        const MCIDEVICEID device = OpenRecording(MonoChannels);
+        MCI_RECORD_PARMS record{};
+        if (device == 0 || mciSendCommandA(device, MCI_RECORD, 0, reinterpret_cast<DWORD_PTR>(&record)) != 0) {
+            state.SkipWithError("the recording did not start");
+            return;
+        }
+        while (Statistics(device).FramesRecorded < frames)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        MCI_GENERIC_PARMS generic{};
+        mciSendCommandA(device, MCI_STOP, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&generic));
+
+        const std::string saved = (scratch.Path() / "saved.wav").string();
+        const std::string copy = (scratch.Path() / "copy.wav").string();
+        const std::string source = RecordingFile();
+        auto save = [&](const std::string& target) {
+            MCI_SAVE_PARMS parms{0, target.c_str()};
+            return mciSendCommandA(device, MCI_SAVE, MCI_SAVE_FILE | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&parms)) == 0;
+        };
+        bool succeeded = !source.empty();
+        struct TContestant {
+            const std::string& Target;
+            std::function<bool()> Work;
+        };
+        const std::vector<TContestant> contestants{
+            {saved, [&] { return save(saved); }},
+            {copy, [&] { return Run({"cp", source, copy}) && Run({"sync"}); }},
+            {copy, [&] { return Run({"cp", source, copy}) && Run({"sync", copy}); }},
+        };
+        std::vector<std::vector<double>> seconds(contestants.size());
+        for (int pair = 0; pair < Pairs; ++pair) {
+            for (std::size_t turn = 0; turn < contestants.size(); ++turn) {
+                const std::size_t which = (turn + static_cast<std::size_t>(pair)) % contestants.size();
+                fs::remove(contestants[which].Target); // each writes a new file
+                succeeded = Run({"sync"}) && succeeded;
+                seconds[which].push_back(SecondsOf(contestants[which].Work, succeeded));
+            }
+        }
+        const std::uint64_t savedBytes = fs::file_size(saved);
+        mciSendCommandA(device, MCI_CLOSE, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&generic));
+        if (!succeeded || fs::file_size(copy) != savedBytes) {
+            state.SkipWithError("a save or a copy failed");
+            return;
+        }
+        std::vector<double> toSync;
+        std::vector<double> toFsync;
+        for (int pair = 0; pair < Pairs; ++pair) {
+            toSync.push_back(seconds[0][pair] / seconds[1][pair]);
+            toFsync.push_back(seconds[0][pair] / seconds[2][pair]);
+        }
+        state.SetIterationTime(Median(seconds[0]));
+        state.counters["saved_MiB"] = MiB(savedBytes);
+        state.counters["pairs"] = Pairs;
+        state.counters["save_s"] = Median(seconds[0]);
+        state.counters["cp_sync_s"] = Median(seconds[1]);
+        state.counters["cp_fsync_s"] = Median(seconds[2]);
+        state.counters["ratio_to_cp_sync"] = Median(toSync);
+        state.counters["ratio_to_cp_sync_min"] = *std::min_element(toSync.begin(), toSync.end());
+        state.counters["ratio_to_cp_sync_max"] = *std::max_element(toSync.begin(), toSync.end());
+        state.counters["ratio_to_cp_fsync"] = Median(toFsync);
+    }
+}
+BENCHMARK(BM_SaveAgainstCopy)->Arg(60)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 

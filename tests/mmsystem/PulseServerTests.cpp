@@ -6,6 +6,12 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <vector>
+#include <optional>
+#include <atomic>
+#include <functional>
+#include <fstream>
+#include <csignal>
 #include <cstdlib>
 #include <numbers>
 #include <thread>
@@ -116,17 +122,143 @@ TEST_F(PulseServer, RecordingFromTheMonitorHoldsWhatWasPlayed)
     EXPECT_NEAR(Frequency(heard, start + 2 * quarter + quarter / 4, quarter, rate), 1000, 15);
 }
 
+// A constant level: its start and its end show to the frame in what the monitor records.
+std::vector<std::int16_t> Level(std::int16_t value, double seconds, int rate)
+{
+    return std::vector<std::int16_t>(static_cast<std::size_t>(seconds * rate) * 2, value);
+}
+
+DWORD_PTR StatusOf(MCIDEVICEID device, DWORD item)
+{
+    MCI_STATUS_PARMS parms{};
+    parms.dwItem = item;
+    EXPECT_EQ(mciSendCommandA(device, MCI_STATUS, MCI_STATUS_ITEM, reinterpret_cast<DWORD_PTR>(&parms)), 0u);
+    return parms.dwReturn;
+}
+
+// The frames of the recording whose left sample is above the threshold: first and one past last.
+std::pair<std::size_t, std::size_t> LoudSpan(const std::vector<std::int16_t>& samples, int threshold)
+{
+    const auto loud = [&](std::int16_t s) { return std::abs(s) > threshold; };
+    const auto first = std::find_if(samples.begin(), samples.end(), loud);
+    const auto last = std::find_if(samples.rbegin(), samples.rend(), loud).base();
+    if (first == samples.end())
+        return {0, 0};
+    return {static_cast<std::size_t>(first - samples.begin()), static_cast<std::size_t>(last - samples.begin())};
+}
+
+// Records the null sink's monitor while the action plays into the sink, then saves it.
+std::vector<std::int16_t> RecordMonitorDuring(const std::function<void()>& action, int rate)
+{
+    const MCIDEVICEID recording = OpenRecording();
+    EXPECT_EQ(SetFormat(recording, 2, rate, 16), 0u);
+    EXPECT_EQ(Record(recording), 0u);
+    action();
+    // What the sink renders reaches the monitor a little later.
+    const std::uint64_t recorded = Statistics(recording).FramesRecorded;
+    EXPECT_TRUE(WaitUntil([&] { return Statistics(recording).FramesRecorded >= recorded + rate / 4; }));
+    EXPECT_EQ(Generic(recording, MCI_STOP), 0u);
+    EXPECT_EQ(Statistics(recording).LostFrames, 0u);
+    EXPECT_EQ(Save(recording, "monitor.wav"), 0u);
+    EXPECT_EQ(Generic(recording, MCI_CLOSE), 0u);
+    return ReadLeftChannel("monitor.wav");
+}
+
+TEST_F(PulseServer, PlaysThroughTheServerItself)
+{
+    WriteWaveFile("short.wav", {2, 44100, 16}, Level(8000, 0.1, 44100));
+    const MCIDEVICEID device = OpenFile("short.wav");
+    ASSERT_EQ(Play(device), 0u);
+    EXPECT_STREQ(Statistics(device).Backend, "pulse");
+    ASSERT_EQ(Generic(device, MCI_CLOSE), 0u);
+}
+
+// The panel closes the device on the successful notice: nothing of the sound may be cut then.
+TEST_F(PulseServer, APlaybackClosedOnItsNoticeIsHeardToTheEnd)
+{
+    const int rate = 44100;
+    WriteWaveFile("half.wav", {2, rate, 16}, Level(12000, 0.5, rate));
+    const std::vector<std::int16_t> heard = RecordMonitorDuring([&] {
+        const MCIDEVICEID file = OpenFile("half.wav");
+        const HWND window = Log.NewWindow();
+        ASSERT_EQ(Play(file, window), 0u);
+        ASSERT_TRUE(Log.WaitForCount(1));
+        EXPECT_EQ(Log.Notices()[0].Code, MCI_NOTIFY_SUCCESSFUL);
+        ASSERT_EQ(Generic(file, MCI_CLOSE), 0u);
+    }, rate);
+    const auto [first, last] = LoudSpan(heard, 6000);
+    ASSERT_LT(first, last) << "the recording is silent";
+    // The monitor itself loses up to the sink's latency (2.5 ms here) where a stream joins the
+    // sink, paplay's streams too; a close on the notice cut 7 to 16 ms when it came too early.
+    EXPECT_NEAR(static_cast<double>(last - first) / rate * 1000, 500.0, 3.0) << "milliseconds heard of 500";
+}
+
+// The wave-output volume is the stream's volume on the server: a change is heard at once,
+// however much sound the server holds ahead.
+TEST_F(PulseServer, AVolumeChangeIsHeardAtOnce)
+{
+    const int rate = 44100;
+    WriteWaveFile("level.wav", {2, rate, 16}, Level(16000, 3.0, rate));
+    const MCIDEVICEID recording = OpenRecording();
+    ASSERT_EQ(SetFormat(recording, 2, rate, 16), 0u);
+    ASSERT_EQ(Record(recording), 0u);
+    const MCIDEVICEID file = OpenFile("level.wav");
+    ASSERT_EQ(Play(file), 0u);
+    ASSERT_TRUE(WaitUntil([&] { return Statistics(file).FramesPlayed >= static_cast<std::uint64_t>(rate); }));
+    // Frames are recorded a fragment after they were captured: the change cannot be heard
+    // before this point of the recording, only later.
+    const std::uint64_t changedAt = Statistics(recording).FramesRecorded;
+    ASSERT_EQ(waveOutSetVolume(0, 0x40004000), MMSYSERR_NOERROR);
+    ASSERT_TRUE(WaitUntil([&] { return Statistics(recording).FramesRecorded >= changedAt + rate / 2; }));
+    ASSERT_EQ(Generic(file, MCI_CLOSE), 0u);
+    waveOutSetVolume(0, 0xFFFFFFFF);
+    ASSERT_EQ(Generic(recording, MCI_STOP), 0u);
+    ASSERT_EQ(Save(recording, "monitor.wav"), 0u);
+    ASSERT_EQ(Generic(recording, MCI_CLOSE), 0u);
+
+    const std::vector<std::int16_t> heard = ReadLeftChannel("monitor.wav");
+    const auto [first, last] = LoudSpan(heard, 12000);
+    ASSERT_LT(first, last) << "the full level is not in the recording";
+    EXPECT_LE(static_cast<double>(last) - static_cast<double>(changedAt), rate * 0.05)
+        << "frames of full level after the change";
+    ASSERT_LT(last + 10, heard.size());
+    EXPECT_NEAR(heard[last + 10], 4000, 100) << "a quarter of the level after it";
+}
+
 // A recording holds the time it ran, measured from the return of the command that starts it
-// (record, resume) to the call of the one that ends it (pause, stop). SDL's PulseAudio backend
-// hands the monitor's frames over late (what it still queues at the end belongs to the
-// recording) and throws frames away while it sees a new device paused. Each start adds the
-// device's first buffer, about 23 ms, captured while the command waited for it; 0.1 s leaves
-// room for two of them and a late first buffer.
+// (record, resume) to the call of the one that ends it (pause, stop): the server's clock says
+// which frames were captured before the stop. Also with every core of the machine busy.
 struct TLengthCase {
     const char* Name;
     std::chrono::milliseconds Before;   // recording before the pause, or in all
     std::chrono::milliseconds PauseFor; // 0: no pause
     std::chrono::milliseconds After;    // recording after the resume
+    bool Loaded = false;                // every core busy meanwhile
+};
+
+// Threads that keep every core busy for their lifetime.
+class TCpuLoad {
+public:
+    TCpuLoad()
+    {
+        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+            FThreads.emplace_back([this] {
+                while (!FStop.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~TCpuLoad()
+    {
+        FStop = true;
+        for (std::thread& thread : FThreads)
+            thread.join();
+    }
+    TCpuLoad(const TCpuLoad&) = delete;
+    TCpuLoad& operator=(const TCpuLoad&) = delete;
+
+private:
+    std::atomic<bool> FStop{false};
+    std::vector<std::thread> FThreads;
 };
 
 void PrintTo(const TLengthCase& c, std::ostream* out) { *out << c.Name; }
@@ -148,6 +280,9 @@ TEST_P(RecordingLength, HoldsTheTimeItRan)
 {
     const TLengthCase& c = GetParam();
     const int rate = 44100;
+    std::optional<TCpuLoad> load;
+    if (c.Loaded)
+        load.emplace();
     const MCIDEVICEID recording = OpenRecording();
     ASSERT_EQ(SetFormat(recording, 2, rate, 16), 0u);
     const HWND window = Log.NewWindow();
@@ -160,6 +295,7 @@ TEST_P(RecordingLength, HoldsTheTimeItRan)
         ran += Run(c.After);
     }
     ASSERT_EQ(Generic(recording, MCI_STOP), 0u);
+    load.reset();
     EXPECT_EQ(Statistics(recording).LostFrames, 0u);
     ASSERT_EQ(Save(recording, "timed.wav"), 0u);
     ASSERT_EQ(Generic(recording, MCI_CLOSE), 0u);
@@ -171,14 +307,16 @@ TEST_P(RecordingLength, HoldsTheTimeItRan)
     ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
     sf_close(file);
     const double seconds = std::chrono::duration<double>(ran).count();
-    EXPECT_NEAR(static_cast<double>(info.frames) / rate, seconds, 0.1)
+    EXPECT_NEAR(static_cast<double>(info.frames) / rate, seconds, 0.02)
         << "the recording ran for " << seconds << " s";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Spans, RecordingLength,
     ::testing::Values(TLengthCase{"OneSecond", 1000ms, 0ms, 0ms}, TLengthCase{"TwoSeconds", 2000ms, 0ms, 0ms},
-                      TLengthCase{"TwoSecondsAroundAPause", 1000ms, 500ms, 1000ms}),
+                      TLengthCase{"TwoSecondsAroundAPause", 1000ms, 500ms, 1000ms},
+                      TLengthCase{"TwoSecondsUnderLoad", 2000ms, 0ms, 0ms, true},
+                      TLengthCase{"AroundAPauseUnderLoad", 1000ms, 500ms, 1000ms, true}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // A second server of the test's own, stopped in the middle of a playback or a recording.
@@ -223,6 +361,111 @@ TEST_P(LostServer, PostsFailureToThePendingNotice)
 INSTANTIATE_TEST_SUITE_P(Devices, LostServer,
                          ::testing::Values(TLostCase{"Playback", false}, TLostCase{"Recording", true}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// A server of the test's own, stopped with SIGSTOP for a while and continued: a frozen server
+// holds up no command for long, and what it delivers once it runs again is kept.
+class StalledServer : public PulseServer {
+protected:
+    using TClock = std::chrono::steady_clock;
+
+    void SetUp() override
+    {
+        PulseServer::SetUp();
+        if (IsSkipped())
+            return;
+        FFolder = (Scratch() / "stalled").string();
+        ASSERT_EQ(std::system(("bash " PULSE_SERVER_SCRIPT " start " + FFolder + " >/dev/null").c_str()), 0);
+        FPrevious = std::getenv("PULSE_SERVER");
+        setenv("PULSE_SERVER", ("unix:" + FFolder + "/native").c_str(), 1);
+        std::ifstream pidFile(FFolder + "/pid");
+        pidFile >> FPid;
+        ASSERT_GT(FPid, 0);
+    }
+
+    void TearDown() override
+    {
+        if (FPid > 0) {
+            kill(FPid, SIGCONT);
+            std::system(("bash " PULSE_SERVER_SCRIPT " stop " + FFolder).c_str());
+            setenv("PULSE_SERVER", FPrevious.c_str(), 1);
+        }
+        PulseServer::TearDown();
+    }
+
+    void Freeze() { ASSERT_EQ(kill(FPid, SIGSTOP), 0); }
+    void Thaw() { ASSERT_EQ(kill(FPid, SIGCONT), 0); }
+
+    // Runs the command and tells how long it took.
+    static TClock::duration Timed(const std::function<void()>& command)
+    {
+        const TClock::time_point start = TClock::now();
+        command();
+        return TClock::now() - start;
+    }
+
+private:
+    std::string FFolder;
+    std::string FPrevious;
+    pid_t FPid = 0;
+};
+
+TEST_F(StalledServer, APlaybackFailsSoonAndNoCommandWaitsForTheServer)
+{
+    WriteWaveFile("long.wav", {2, 44100, 16}, Tone(440, 20, 44100));
+    const MCIDEVICEID playing = OpenFile("long.wav");
+    const MCIDEVICEID other = OpenFile("long.wav");
+    const HWND window = Log.NewWindow();
+    ASSERT_EQ(Play(playing, window), 0u);
+    ASSERT_TRUE(WaitUntil([&] { return Statistics(playing).FramesPlayed > 0; }));
+
+    Freeze();
+    const TClock::duration noticed = Timed([&] { ASSERT_TRUE(Log.WaitForCount(1)); });
+    EXPECT_EQ(Log.Notices()[0], (TNotice{window, MCI_NOTIFY_FAILURE, static_cast<LPARAM>(playing)}));
+    EXPECT_LT(noticed, 2s) << "the failure notice comes within about a second";
+    EXPECT_EQ(StatusOf(playing, MCI_STATUS_MODE), MCI_MODE_STOP);
+    EXPECT_LT(Timed([&] { EXPECT_EQ(Generic(playing, MCI_STOP), 0u); }), 1s);
+    EXPECT_LT(Timed([&] { EXPECT_EQ(Play(other), MCIERR_SERVER_NOT_ANSWERING); }), 2s) << "a bounded wait";
+    EXPECT_NE(ErrorText(MCIERR_SERVER_NOT_ANSWERING).find("server"), std::string::npos);
+    EXPECT_LT(Timed([&] { EXPECT_EQ(Generic(playing, MCI_CLOSE), 0u); }), 1s);
+
+    Thaw();
+    ASSERT_EQ(Play(other, window), 0u) << "a server that answers again plays again";
+    EXPECT_EQ(Generic(other, MCI_CLOSE), 0u);
+}
+
+TEST_F(StalledServer, ARecordingKeepsWhatTheServerDeliversOnceItRunsAgain)
+{
+    const int rate = 44100;
+    const MCIDEVICEID recording = OpenRecording();
+    ASSERT_EQ(SetFormat(recording, 2, rate, 16), 0u);
+    const HWND window = Log.NewWindow();
+    ASSERT_EQ(Record(recording, window), 0u);
+    const TClock::time_point started = TClock::now();
+    std::this_thread::sleep_until(started + 1s);
+
+    Freeze();
+    const TClock::time_point frozen = TClock::now();
+    const TClock::duration noticed = Timed([&] { ASSERT_TRUE(Log.WaitForCount(1)); });
+    EXPECT_EQ(Log.Notices()[0], (TNotice{window, MCI_NOTIFY_FAILURE, static_cast<LPARAM>(recording)}));
+    EXPECT_LT(noticed, 2s) << "the failure notice comes within about a second";
+    EXPECT_EQ(StatusOf(recording, MCI_STATUS_MODE), MCI_MODE_NOT_READY);
+    std::this_thread::sleep_until(frozen + 5s);
+    Thaw();
+    ASSERT_TRUE(WaitUntil([&] { return StatusOf(recording, MCI_STATUS_MODE) == MCI_MODE_RECORD; }));
+    std::this_thread::sleep_until(TClock::now() + 2s);
+    const TClock::time_point stopped = TClock::now();
+    EXPECT_LT(Timed([&] { EXPECT_EQ(Generic(recording, MCI_STOP), 0u); }), 1s);
+    EXPECT_EQ(Statistics(recording).LostFrames, 0u);
+    ASSERT_EQ(Save(recording, "across.wav"), 0u);
+    ASSERT_EQ(Generic(recording, MCI_CLOSE), 0u);
+
+    SF_INFO info{};
+    SNDFILE* file = sf_open("across.wav", SFM_READ, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    sf_close(file);
+    const double ran = std::chrono::duration<double>(stopped - started).count();
+    EXPECT_NEAR(static_cast<double>(info.frames) / rate, ran, 0.25) << "the recording ran for " << ran << " s";
+}
 
 } // namespace
 } // namespace mmtest

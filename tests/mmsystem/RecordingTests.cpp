@@ -1,12 +1,22 @@
 // Recording from SDL's disk driver, which captures the bytes of a file in the opened format,
-// and saving the recording as a wave file.
+// and saving the recording as a wave file, also onto awkward targets and when killed half-way.
 #include "MmTestSupport.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <sndfile.h>
+#include <sys/ioctl.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <map>
 #include <random>
 
 namespace mmtest {
@@ -204,7 +214,12 @@ protected:
     // A recording of a quarter second of the input, stopped.
     MCIDEVICEID RecordQuarterSecond(const TSoundSpec& sound, bool setFormat = true)
     {
-        const std::size_t frames = static_cast<std::size_t>(sound.Rate) / 4;
+        return RecordFrames(sound, static_cast<std::size_t>(sound.Rate) / 4, setFormat);
+    }
+
+    // A recording of the given number of frames of the input at least, stopped.
+    MCIDEVICEID RecordFrames(const TSoundSpec& sound, std::size_t frames, bool setFormat = true)
+    {
         FInput = RandomBytes(frames * BlockAlign(sound), 3);
         WriteBytes(Scratch() / "input.raw", FInput);
         UseDiskDriver(Scratch() / "output.raw", Scratch() / "input.raw", true);
@@ -279,6 +294,348 @@ TEST_F(RecordingSave, LeavesTheTargetUntouchedWhenWritingFails)
     ASSERT_EQ(Generic(device, MCI_CLOSE), 0u);
     EXPECT_TRUE(HoldsAt(ParseWave(ReadBytes("recording.wav")).Data, 0, FInput));
 }
+
+// ---- saving onto awkward targets ----
+
+// What a folder holds, entry by entry: the kind, a file's bytes or a link's target, the
+// permission bits. A save may change the one file that receives the recording, nothing else.
+struct TEntry {
+    char Kind; // 'f' file, 'l' symbolic link, 'd' folder
+    std::string Content;
+    mode_t Mode;
+    friend bool operator==(const TEntry&, const TEntry&) = default;
+};
+using TTree = std::map<std::string, TEntry>;
+
+TTree Snapshot(const fs::path& root)
+{
+    TTree tree;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+        struct stat status {};
+        EXPECT_EQ(lstat(entry.path().c_str(), &status), 0) << entry.path();
+        TEntry seen{'d', "", static_cast<mode_t>(status.st_mode & 07777)};
+        if (S_ISLNK(status.st_mode)) {
+            seen = {'l', fs::read_symlink(entry.path()).string(), 0};
+        } else if (S_ISREG(status.st_mode)) {
+            const std::vector<unsigned char> bytes = ReadBytes(entry.path());
+            seen = {'f', std::string(bytes.begin(), bytes.end()), seen.Mode};
+        }
+        tree[entry.path().lexically_relative(root).string()] = seen;
+    }
+    return tree;
+}
+
+// The names whose entries differ between the two trees, or that only one of them holds.
+std::vector<std::string> Changed(const TTree& before, const TTree& after)
+{
+    std::vector<std::string> names;
+    for (const auto& [name, entry] : before) {
+        const auto found = after.find(name);
+        if (found == after.end() || !(found->second == entry))
+            names.push_back(name);
+    }
+    for (const auto& [name, entry] : after) {
+        if (!before.contains(name))
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void PutFile(const char* name, mode_t mode)
+{
+    WriteBytes(name, std::vector<unsigned char>(100, 0x42));
+    ASSERT_EQ(chmod(name, mode), 0);
+}
+
+void PutLink(const char* name, const char* target) { fs::create_symlink(target, name); }
+
+// A folder in which nobody may make a file. The superuser may write to any folder whose
+// permission bits deny it, but not to an immutable one: false where it cannot be made so.
+bool PutUnwritableFolder(const char* name)
+{
+    fs::create_directory(name);
+    if (chmod(name, 0555) != 0)
+        return false;
+    if (geteuid() != 0)
+        return true;
+    const int folder = open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int flags = 0;
+    const bool immutable = folder >= 0 && ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0 &&
+                           (flags |= FS_IMMUTABLE_FL, ioctl(folder, FS_IOC_SETFLAGS, &flags) == 0);
+    if (folder >= 0)
+        close(folder);
+    return immutable;
+}
+
+void ReleaseUnwritableFolder(const fs::path& path)
+{
+    const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    int flags = 0;
+    if (ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL) != 0) {
+        flags &= ~FS_IMMUTABLE_FL;
+        ioctl(folder, FS_IOC_SETFLAGS, &flags);
+    }
+    close(folder);
+    chmod(path.c_str(), 0755);
+}
+
+// The umask in force while these tests save: a new file gets 0666 less it.
+constexpr mode_t TestUmask = 027;
+constexpr mode_t NewFileMode = 0666 & ~TestUmask;
+
+struct TTargetCase {
+    const char* Name;
+    bool (*Prepare)(); // makes the folder's entries; false where this system cannot
+    const char* SaveName;
+    MCIERROR Expected;
+    const char* Receiver; // the file that holds the recording afterwards; null: none
+    mode_t ReceiverMode;  // its permission bits
+};
+
+void PrintTo(const TTargetCase& c, std::ostream* out) { *out << c.Name; }
+
+class SaveTarget : public RecordingSave, public ::testing::WithParamInterface<TTargetCase> {
+protected:
+    void TearDown() override
+    {
+        ReleaseUnwritableFolder(Scratch() / "locked");
+        RecordingSave::TearDown();
+    }
+};
+
+TEST_P(SaveTarget, ChangesOnlyTheFileThatReceivesTheRecording)
+{
+    const TTargetCase& c = GetParam();
+    const TSoundSpec sound{2, 8000, 16};
+    const MCIDEVICEID device = RecordQuarterSecond(sound);
+    fs::create_directory("sub");
+    if (!c.Prepare()) {
+        Generic(device, MCI_CLOSE);
+        GTEST_SKIP() << "this system cannot make the target";
+    }
+    const TTree before = Snapshot(Scratch());
+
+    const mode_t previousUmask = umask(TestUmask);
+    const MCIERROR result = Save(device, c.SaveName);
+    umask(previousUmask);
+    EXPECT_EQ(result, c.Expected) << ErrorText(result);
+    EXPECT_NE(ErrorText(result), "");
+    ASSERT_EQ(Generic(device, MCI_CLOSE), 0u);
+
+    const TTree after = Snapshot(Scratch());
+    EXPECT_EQ(Changed(before, after), c.Receiver ? std::vector<std::string>{c.Receiver} : std::vector<std::string>{});
+    if (c.Receiver == nullptr)
+        return;
+    ASSERT_TRUE(after.contains(c.Receiver));
+    const TEntry& receiver = after.at(c.Receiver);
+    EXPECT_EQ(receiver.Kind, 'f');
+    EXPECT_EQ(receiver.Mode, c.ReceiverMode) << std::oct << "mode 0" << receiver.Mode;
+    const TWaveFile wave = ParseWave(ReadBytes(c.Receiver));
+    EXPECT_TRUE(IsWaveOfFormat(wave, sound));
+    EXPECT_TRUE(HoldsAt(wave.Data, 0, FInput));
+}
+
+bool Nothing() { return true; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, SaveTarget,
+    ::testing::Values(
+        TTargetCase{"NewFile", Nothing, "take.wav", 0, "take.wav", NewFileMode},
+        TTargetCase{"ExistingFileKeepsItsMode", [] { PutFile("take.wav", 0600); return true; }, "take.wav", 0,
+                    "take.wav", 0600},
+        TTargetCase{"ReadOnlyFile", [] { PutFile("take.wav", 0444); return true; }, "take.wav", MCIERR_SAVE_READ_ONLY,
+                    nullptr, 0},
+        TTargetCase{"LinkToFile",
+                    [] { PutFile("real.wav", 0640); PutLink("take.wav", "real.wav"); return true; }, "take.wav", 0,
+                    "real.wav", 0640},
+        // Each link's target counts from the link's own folder.
+        TTargetCase{"ChainOfLinksThroughAFolder",
+                    [] {
+                        PutFile("sub/real.wav", 0600);
+                        PutLink("sub/hop.wav", "real.wav");
+                        PutLink("take.wav", "sub/hop.wav");
+                        return true;
+                    },
+                    "take.wav", 0, "sub/real.wav", 0600},
+        TTargetCase{"LinkToReadOnlyFile",
+                    [] { PutFile("real.wav", 0444); PutLink("take.wav", "real.wav"); return true; }, "take.wav",
+                    MCIERR_SAVE_READ_ONLY, nullptr, 0},
+        TTargetCase{"LinkToMissingFileInExistingFolder", [] { PutLink("take.wav", "sub/new.wav"); return true; },
+                    "take.wav", 0, "sub/new.wav", NewFileMode},
+        TTargetCase{"LinkToMissingFolder", [] { PutLink("take.wav", "nowhere/new.wav"); return true; }, "take.wav",
+                    MCIERR_SAVE_FOLDER_MISSING, nullptr, 0},
+        TTargetCase{"LinkLoop",
+                    [] { PutLink("take.wav", "loop.wav"); PutLink("loop.wav", "take.wav"); return true; }, "take.wav",
+                    MCIERR_SAVE_LINK_LOOP, nullptr, 0},
+        TTargetCase{"LinkToItself", [] { PutLink("take.wav", "take.wav"); return true; }, "take.wav",
+                    MCIERR_SAVE_LINK_LOOP, nullptr, 0},
+        TTargetCase{"LoopInTheFolderPart", [] { PutLink("loop", "loop"); return true; }, "loop/take.wav",
+                    MCIERR_SAVE_LINK_LOOP, nullptr, 0},
+        TTargetCase{"Folder", Nothing, "sub", MCIERR_SAVE_TARGET_IS_FOLDER, nullptr, 0},
+        TTargetCase{"LinkToFolder", [] { PutLink("take.wav", "sub"); return true; }, "take.wav",
+                    MCIERR_SAVE_TARGET_IS_FOLDER, nullptr, 0},
+        TTargetCase{"MissingFolder", Nothing, "nowhere/take.wav", MCIERR_SAVE_FOLDER_MISSING, nullptr, 0},
+        TTargetCase{"UnwritableFolder", [] { return PutUnwritableFolder("locked"); }, "locked/take.wav",
+                    MCIERR_SAVE_DENIED, nullptr, 0}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// Where the kernel cannot copy between the recording's file and the target (here: from a
+// memory file system to the disk), the body goes through a buffer, in several pieces.
+TEST_F(RecordingSave, CopiesAcrossFileSystems)
+{
+    const fs::path memory = fs::path("/dev/shm") / ("tonwerk-save-" + std::to_string(getpid()));
+    std::error_code error;
+    if (!fs::create_directory(memory, error))
+        GTEST_SKIP() << "no memory file system at /dev/shm";
+    setenv("TMPDIR", memory.c_str(), 1);
+    const TSoundSpec sound{2, 44100, 16};
+    const MCIDEVICEID device = RecordFrames(sound, 20 * 44100); // 3.4 MB: more than one buffer
+    EXPECT_EQ(Save(device, "take.wav"), 0u);
+    EXPECT_EQ(Generic(device, MCI_CLOSE), 0u);
+    EXPECT_TRUE(fs::is_empty(memory)) << "the recording's file is gone with its device";
+    fs::remove_all(memory);
+
+    const TWaveFile wave = ParseWave(ReadBytes("take.wav"));
+    EXPECT_TRUE(IsWaveOfFormat(wave, sound));
+    EXPECT_TRUE(HoldsAt(wave.Data, 0, FInput));
+}
+
+// ---- a save killed half-way ----
+
+// A child process that runs a piece of work under this process's control: it stops at the
+// entry of each system call, so that it can be killed at an exact point of its work.
+class TTracedChild {
+public:
+    explicit TTracedChild(const std::function<void()>& work)
+    {
+        FPid = fork();
+        if (FPid == 0) {
+            ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+            raise(SIGSTOP);
+            work();
+            _exit(0);
+        }
+        int status = 0;
+        FStarted = FPid > 0 && Wait(status) && WIFSTOPPED(status) &&
+                   ptrace(PTRACE_SETOPTIONS, FPid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) == 0;
+    }
+    ~TTracedChild()
+    {
+        if (FPid > 0 && !FEnded) {
+            kill(FPid, SIGKILL);
+            int status = 0;
+            Wait(status);
+        }
+    }
+    TTracedChild(const TTracedChild&) = delete;
+    TTracedChild& operator=(const TTracedChild&) = delete;
+
+    bool Started() const { return FStarted; }
+    pid_t Pid() const { return FPid; }
+
+    // Runs the child until it is about to make the system call; false when it ends first.
+    bool RunToSystemCall(long number)
+    {
+        int signal = 0;
+        while (ptrace(PTRACE_SYSCALL, FPid, nullptr, signal) == 0) {
+            int status = 0;
+            if (!Wait(status) || !WIFSTOPPED(status)) {
+                FEnded = true;
+                return false;
+            }
+            signal = 0;
+            if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+                signal = WSTOPSIG(status); // a signal for the child: deliver it
+                continue;
+            }
+            __ptrace_syscall_info info{};
+            if (ptrace(PTRACE_GET_SYSCALL_INFO, FPid, sizeof info, &info) > 0 &&
+                info.op == PTRACE_SYSCALL_INFO_ENTRY && info.entry.nr == static_cast<std::uint64_t>(number))
+                return true;
+        }
+        return false;
+    }
+
+    // Kills the child; true when it died of the signal.
+    bool Kill()
+    {
+        int status = 0;
+        FEnded = kill(FPid, SIGKILL) == 0 && Wait(status);
+        return FEnded && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
+
+    // The targets of the child's open file descriptors.
+    std::vector<std::string> OpenFiles() const
+    {
+        std::vector<std::string> files;
+        for (const fs::directory_entry& entry : fs::directory_iterator("/proc/" + std::to_string(FPid) + "/fd")) {
+            std::error_code error;
+            const fs::path target = fs::read_symlink(entry.path(), error);
+            if (!error)
+                files.push_back(target.string());
+        }
+        return files;
+    }
+
+private:
+    bool Wait(int& status) const
+    {
+        return WaitUntil([&] { return waitpid(FPid, &status, WNOHANG) == FPid; });
+    }
+
+    pid_t FPid = -1;
+    bool FStarted = false;
+    bool FEnded = false;
+};
+
+struct TKillCase {
+    const char* Name;
+    bool TargetExists;
+    long KillAt; // the system call the save is killed at
+};
+
+void PrintTo(const TKillCase& c, std::ostream* out) { *out << c.Name; }
+
+class SaveKilled : public RecordingSave, public ::testing::WithParamInterface<TKillCase> {};
+
+TEST_P(SaveKilled, LeavesNothingBehind)
+{
+    const TKillCase& c = GetParam();
+    const TSoundSpec sound{2, 44100, 16};
+    const MCIDEVICEID device = RecordQuarterSecond(sound);
+    if (c.TargetExists)
+        PutFile("take.wav", 0644);
+    const TTree before = Snapshot(Scratch());
+
+    {
+        TTracedChild child([&] { _exit(Save(device, "take.wav") == 0 ? 0 : 1); });
+        ASSERT_TRUE(child.Started());
+        ASSERT_TRUE(child.RunToSystemCall(c.KillAt)) << "the save ended before it got there";
+        // The file being written is open, unnamed, in the target's folder.
+        const std::vector<std::string> open = child.OpenFiles();
+        const std::string unnamed = (Scratch() / "#").string();
+        EXPECT_TRUE(std::any_of(open.begin(), open.end(), [&](const std::string& file) {
+            return file.starts_with(unnamed) && file.ends_with(" (deleted)");
+        })) << "no unnamed file in the target's folder is open";
+        EXPECT_TRUE(child.Kill());
+    }
+    EXPECT_EQ(Changed(before, Snapshot(Scratch())), std::vector<std::string>{});
+
+    // The recording itself is unharmed: this process saves it.
+    ASSERT_EQ(Save(device, "take.wav"), 0u);
+    ASSERT_EQ(Generic(device, MCI_CLOSE), 0u);
+    EXPECT_TRUE(HoldsAt(ParseWave(ReadBytes("take.wav")).Data, 0, FInput));
+}
+
+INSTANTIATE_TEST_SUITE_P(KillPoints, SaveKilled,
+                         ::testing::Values(TKillCase{"NewFileWhileCopying", false, SYS_copy_file_range},
+                                           TKillCase{"NewFileBeforeItIsOnTheDisk", false, SYS_fsync},
+                                           TKillCase{"ExistingFileWhileCopying", true, SYS_copy_file_range},
+                                           TKillCase{"ExistingFileBeforeItIsOnTheDisk", true, SYS_fsync}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // ---- setting the format ----
 

@@ -490,12 +490,12 @@ TEST(CoreResources, FoundByTypeAndName)
 
 TEST(CoreResources, BuildEmbedsLayoutRecords)
 {
-    const TResource* frame = FindResource(TResourceType::RCData, "TTONWERKFRAMEKOMP");
-    ASSERT_NE(frame, nullptr);
-    const std::string_view text(reinterpret_cast<const char*>(frame->Data.data()), frame->Data.size());
-    EXPECT_TRUE(text.starts_with("object TonwerkFrameKomp: TTonwerkFrameKomp"));
+    const TResource* form = FindResource(TResourceType::RCData, "TCORESAMPLEFORM");
+    ASSERT_NE(form, nullptr);
+    const std::string_view text(reinterpret_cast<const char*>(form->Data.data()), form->Data.size());
+    EXPECT_TRUE(text.starts_with("object CoreSampleForm: TCoreSampleForm"));
     EXPECT_TRUE(text.ends_with("end\n"));
-    EXPECT_EQ(frame->SourceName, "TonwerkFrameKomp.dfm");
+    EXPECT_EQ(form->SourceName, "CoreSampleForm.dfm");
 }
 
 class TPaletteA : public TComponent {

@@ -204,6 +204,7 @@ const TClassInfo& TCoreSampleForm::StaticClass()
                                        .Method("OkClick", &TCoreSampleForm::OkClick);
     return info;
 }
+VCL_REGISTER_CLASS(TCoreSampleForm);
 
 class TCoreNoRecord : public TCoreControl {
 public:
@@ -240,6 +241,77 @@ TEST_F(CoreLayoutLoader, ConstructorLoadsTheEmbeddedRecordOfItsClass)
         FAIL() << "built without a record";
     } catch (const EReadError& e) {
         EXPECT_EQ(e.Message(), "No layout record for class TCoreNoRecord (resource TCORENORECORD)");
+    }
+}
+
+TEST_F(CoreLayoutLoader, ASubstituteRecordTakesThePlaceOfTheEmbeddedOneWhileItLives)
+{
+    const std::string edited = "object Edited: TCoreSampleForm\n"
+                               "  Caption = 'edited'\n"
+                               "  object Ok: TCoreButton\n"
+                               "    Caption = 'Go'\n"
+                               "    OnClick = OkClick\n"
+                               "  end\n"
+                               "  object Frame: TCoreFrame\n"
+                               "  end\n"
+                               "end\n";
+    {
+        TLayoutRecordSubstitute substitute(TCoreSampleForm::StaticClass(), edited);
+        TLayoutRecordSubstitute unused(TCoreHost::StaticClass(), "object Host: TCoreHost\nend\n");
+        EXPECT_FALSE(substitute.Used());
+        TCoreSampleForm form(nullptr);
+        EXPECT_TRUE(substitute.Used());
+        EXPECT_EQ(form.GetName(), "Edited");
+        EXPECT_EQ(form.Caption, "edited");
+        ASSERT_NE(form.Ok, nullptr);
+        EXPECT_EQ(form.Ok->Caption, "Go");
+        EXPECT_TRUE(form.Ok->OnClick == TNotifyEvent(&form, &TCoreSampleForm::OkClick));
+        // Another class inside keeps its own record.
+        auto* frame = dynamic_cast<TCoreFrame*>(form.FindComponent("Frame"));
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->Caption, "inner");
+
+        TCoreHost host(nullptr);
+        EXPECT_FALSE(unused.Used()) << "a class without a record of its own reads none";
+    }
+    TCoreSampleForm form(nullptr);
+    EXPECT_EQ(form.Caption, "Sample");
+}
+
+TEST_F(CoreLayoutLoader, ARecordThatHoldsItsOwnClassIsRefused)
+{
+    struct TCase {
+        const char* Text;
+        const char* Error;
+    };
+    const TCase cases[] = {
+        {"object CoreFrame: TCoreFrame\n  inline Again: TCoreFrame\n  end\nend\n",
+         "TCOREFRAME line 2: a TCoreFrame inside its own record"},
+        {"object CoreFrame: TCoreFrame\n  object Plain: TCoreButton\n  end\n  object Again: TCoreFrame\n  end\nend\n",
+         "TCOREFRAME line 4: a TCoreFrame inside its own record"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        TLayoutRecordSubstitute substitute(TCoreFrame::StaticClass(), c.Text);
+        try {
+            TCoreFrame frame(nullptr);
+            ADD_FAILURE() << "loaded";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Message(), c.Error);
+        }
+    }
+    // Through another class: the sample form's record holds a frame whose record holds the form.
+    TLayoutRecordSubstitute form(TCoreSampleForm::StaticClass(),
+                                 "object CoreSampleForm: TCoreSampleForm\n  object Ok: TCoreButton\n  end\n"
+                                 "  object Frame: TCoreFrame\n  end\nend\n");
+    TLayoutRecordSubstitute frame(TCoreFrame::StaticClass(),
+                                  "object CoreFrame: TCoreFrame\n  object Inner: TCoreButton\n  end\n"
+                                  "  object Form: TCoreSampleForm\n  end\nend\n");
+    try {
+        TCoreSampleForm sample(nullptr);
+        ADD_FAILURE() << "loaded";
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), "TCOREFRAME line 4: a TCoreSampleForm inside its own record");
     }
 }
 

@@ -78,6 +78,8 @@ const TValueCase ValueCases[] = {
     {"hex lower case", "$ff", Int(255)},
     {"hex full width", "$FFFFFFFFFFFFFFFF", Int(-1)},
     {"negative hex", "-$10", Int(-16)},
+    {"smallest as negative hex", "-$8000000000000000", Int(-9223372036854775807LL - 1)},
+    {"negative full-width hex", "-$FFFFFFFFFFFFFFFF", Int(1)},
     {"float", "1.5", Float(1.5)},
     {"negative float", "-0.25", Float(-0.25)},
     {"float exponent", "1.5E3", Float(1500)},
@@ -194,6 +196,8 @@ struct TFaultCase {
 
 void PrintTo(const TFaultCase& c, std::ostream* out) { *out << c.Label; }
 
+const std::string HugeNumberRecord = "object A: TA\n  Width = -" + std::string(400, '9') + "\nend\n";
+
 const TFaultCase FaultCases[] = {
     {"empty record", "", 1, "the record is empty"},
     {"blank record", "\n\n  \n", 4, "the record is empty"},
@@ -221,6 +225,14 @@ const TFaultCase FaultCases[] = {
     {"lone minus", "object A: TA\n  Width = -\nend\n", 2, "expected a number, found the end of the line"},
     {"decimal overflow", "object A: TA\n  Width = 9223372036854775808\nend\n", 2,
      "the number 9223372036854775808 is out of range"},
+    {"negative decimal overflow", "object A: TA\n  Width = -9223372036854775809\nend\n", 2,
+     "the number -9223372036854775809 is out of range"},
+    {"huge digit string", HugeNumberRecord.c_str(), 2, "is out of range"},
+    {"two minus signs", "object A: TA\n  Width = --1\nend\n", 2, "expected a number, found '-'"},
+    {"plus sign", "object A: TA\n  Width = +1\nend\n", 2, "expected a value, found '+'"},
+    {"minus plus", "object A: TA\n  Width = -+1\nend\n", 2, "expected a number, found '+'"},
+    {"minus before a minus hex", "object A: TA\n  Width = --$1\nend\n", 2, "expected a number, found '-'"},
+    {"sign inside hex", "object A: TA\n  Width = $-1\nend\n", 2, "expected hex digits after $"},
     {"hex overflow", "object A: TA\n  Color = $1FFFFFFFFFFFFFFFF\nend\n", 2, "is out of range"},
     {"hex without digits", "object A: TA\n  Color = $\nend\n", 2, "expected hex digits after $"},
     {"float overflow", "object A: TA\n  Ratio = 1e999\nend\n", 2, "the number 1e999 is out of range"},

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "record_files.h"
+
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::StartsWith;
@@ -406,13 +408,6 @@ void UseStandIns(TRecordObject& object)
         UseStandIns(child);
 }
 
-std::string RecordText(const AnsiString& resourceName)
-{
-    const TResource* resource = FindResource(TResourceType::RCData, resourceName);
-    if (resource == nullptr)
-        throw std::runtime_error("resource " + resourceName + " is not embedded");
-    return std::string(reinterpret_cast<const char*>(resource->Data.data()), resource->Data.size());
-}
 
 void LoadIntoStandIns(TComponent* root, const std::string& text, const AnsiString& recordName)
 {
@@ -441,7 +436,7 @@ public:
     VCL_DESCRIBED_CLASS
     explicit TStandInTonwerkFrameKomp(TComponent* owner) : TStandInControl(owner)
     {
-        LoadIntoStandIns(this, RecordText("TTONWERKFRAMEKOMP"), "TTONWERKFRAMEKOMP");
+        LoadIntoStandIns(this, vcltest::ReadRecordFile(FRAME_RECORD_FILE), "TTONWERKFRAMEKOMP");
     }
     TStandInTonwerkFrameKomp(TComponent* owner, const std::string& text) : TStandInControl(owner)
     {
@@ -498,9 +493,6 @@ public:
         Log("TrackBarBalanceKeyDown", Sender);
         Key = 0;
     }
-    HANDLER(ButtonOkClick)
-
-    TEndRecordEvent OnEndRecord;
 };
 VCL_REGISTER_CLASS(TStandInTonwerkFrameKomp);
 
@@ -544,9 +536,7 @@ const TClassInfo& TStandInTonwerkFrameKomp::StaticClass()
                                        .METHOD(C, ToolButtonPlayClick)
                                        .METHOD(C, TrackBarLoudnessChange)
                                        .METHOD(C, TrackBarLoudnessKeyDown)
-                                       .METHOD(C, TrackBarBalanceKeyDown)
-                                       .METHOD(C, ButtonOkClick)
-                                       .Event("OnEndRecord", &C::OnEndRecord);
+                                       .METHOD(C, TrackBarBalanceKeyDown);
     return info;
 }
 
@@ -569,7 +559,7 @@ public:
     VCL_DESCRIBED_CLASS
     explicit TStandInFormSoundDlg(TComponent* owner) : TStandInForm(owner)
     {
-        LoadIntoStandIns(this, RecordText("TFORMSOUNDDLG"), "TFORMSOUNDDLG");
+        LoadIntoStandIns(this, vcltest::ReadRecordFile(DIALOG_RECORD_FILE), "TFORMSOUNDDLG");
     }
     TStandInButton* Button1 = nullptr;
     TStandInButton* Button2 = nullptr;
@@ -613,7 +603,7 @@ public:
     VCL_DESCRIBED_CLASS
     explicit TStandInTestForm(TComponent* owner) : TStandInForm(owner)
     {
-        LoadIntoStandIns(this, RecordText("TTESTFORM"), "TTESTFORM");
+        LoadIntoStandIns(this, vcltest::ReadRecordFile(TEST_FORM_RECORD_FILE), "TTESTFORM");
     }
     TStandInButton* TonwerkDialog = nullptr;
     TStandInTonwerkForm* TonwerkForm1 = nullptr;
@@ -623,11 +613,6 @@ public:
     TStandInButton* Button1 = nullptr;
 
     HANDLER(FormClick)
-    void TonwerkDlg1EndRecord(TObject* Sender, bool&, AnsiString& SoundName)
-    {
-        Log("TonwerkDlg1EndRecord", Sender);
-        SoundName = "NeuerSound.wav";
-    }
     HANDLER(ButtonPlayClick)
     HANDLER(ButtonLoadClick)
     HANDLER(ButtonRecordClick)
@@ -651,7 +636,6 @@ const TClassInfo& TStandInTestForm::StaticClass()
                                        .FIELD(C, ButtonRecord)
                                        .FIELD(C, Button1)
                                        .METHOD(C, FormClick)
-                                       .METHOD(C, TonwerkDlg1EndRecord)
                                        .METHOD(C, ButtonPlayClick)
                                        .METHOD(C, ButtonLoadClick)
                                        .METHOD(C, ButtonRecordClick)
@@ -956,7 +940,7 @@ TEST_F(CoreFrameRecord, BinaryBlocksArriveWhole)
         EXPECT_EQ(glyph.BitsPerPixel, 4);
         EXPECT_EQ(button->Get<int>("NumGlyphs"), 2);
     }
-    EXPECT_FALSE(Frame->SpeedButtonLoadSound->Has("GroupIndex"));
+    EXPECT_EQ(Frame->SpeedButtonLoadSound->Get<int>("GroupIndex"), 0);
     EXPECT_EQ(Frame->SpeedButtonLoadSound->Get<AnsiString>("Hint"), "Eine Sounddatei laden");
     EXPECT_EQ(Frame->SpeedButtonSoundOnOff->Get<int>("GroupIndex"), 2);
     EXPECT_TRUE(Frame->SpeedButtonSoundOnOff->Get<bool>("AllowAllUp"));
@@ -1055,7 +1039,6 @@ TEST_F(CoreFrameRecord, EventsReachTheFramesHandlers)
             EXPECT_FALSE(control->OnClick.Assigned()) << control->GetName();
         }
     }
-    EXPECT_FALSE(Frame->OnEndRecord.Assigned());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1125,7 +1108,7 @@ class CoreFrameFaults : public testing::TestWithParam<TFrameFault> {};
 TEST_P(CoreFrameFaults, NameTheRecordAndTheLineAndLeaveNothingBehind)
 {
     const TFrameFault& fault = GetParam();
-    std::string text = RecordText("TTONWERKFRAMEKOMP");
+    std::string text = vcltest::ReadRecordFile(FRAME_RECORD_FILE);
     const int line = LineOf(text, fault.LineOf != nullptr ? fault.LineOf : fault.Find);
     text.replace(text.find(fault.Find), std::strlen(fault.Find), fault.Change);
 

@@ -6,6 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+#include <typeinfo>
+
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -14,6 +18,7 @@ namespace {
 enum class TCoreAlign { alNone, alTop, alBottom };
 enum class TCoreColor : std::int32_t { clWhite = 0xFFFFFF, clBtnFace = -16777201 };
 enum class TCoreStrict { stOne = 1 };
+enum class TCoreCharset : Byte { ANSI_CHARSET = 0 };
 enum class TCoreFontStyle { fsBold, fsItalic, fsUnderline };
 
 } // namespace
@@ -32,6 +37,15 @@ struct TEnumIdents<TCoreColor> {
     static std::span<const TEnumIdent> Table()
     {
         static const TEnumIdent table[] = {{"clWhite", 0xFFFFFF}, {"clBtnFace", -16777201}};
+        return table;
+    }
+};
+template <>
+struct TEnumIdents<TCoreCharset> {
+    static constexpr bool AcceptsIntegers = true;
+    static std::span<const TEnumIdent> Table()
+    {
+        static const TEnumIdent table[] = {{"ANSI_CHARSET", 0}};
         return table;
     }
 };
@@ -71,13 +85,54 @@ std::string Refusal(const TValue& value)
 TEST(CoreValues, IntegersCheckKindAndRange)
 {
     EXPECT_EQ(TValueConverter<int>::Convert(Int(-11)), -11);
-    EXPECT_EQ(TValueConverter<Word>::Convert(Int(65535)), 65535);
-    EXPECT_EQ(TValueConverter<long long>::Convert(Int(-9223372036854775807LL - 1)), -9223372036854775807LL - 1);
     EXPECT_EQ(Refusal<int>(Ident("alTop")), "expected an integer, found identifier alTop");
     EXPECT_EQ(Refusal<int>(Float(1.5)), "expected an integer, found float 1.5");
-    EXPECT_EQ(Refusal<Byte>(Int(256)), "expected an integer in range, found integer 256");
-    EXPECT_EQ(Refusal<Word>(Int(-1)), "expected an integer in range, found integer -1");
-    EXPECT_EQ(Refusal<int>(Int(2147483648LL)), "expected an integer in range, found integer 2147483648");
+}
+
+// Each end of each type's range, and one past it.
+template <class T>
+void ExpectTypeEdges(long long min, long long max)
+{
+    SCOPED_TRACE(typeid(T).name());
+    const std::string range = "expected an integer from " + std::to_string(min) + " to " + std::to_string(max);
+    EXPECT_EQ(static_cast<long long>(TValueConverter<T>::Convert(Int(min))), min);
+    EXPECT_EQ(static_cast<long long>(TValueConverter<T>::Convert(Int(max))), max);
+    if (min > std::numeric_limits<long long>::min()) {
+        EXPECT_EQ(Refusal<T>(Int(min - 1)), range + ", found integer " + std::to_string(min - 1));
+    }
+    if (max < std::numeric_limits<long long>::max()) {
+        EXPECT_EQ(Refusal<T>(Int(max + 1)), range + ", found integer " + std::to_string(max + 1));
+    }
+}
+
+TEST(CoreValues, IntegersOfEachTypeReachExactlyItsEnds)
+{
+    ExpectTypeEdges<Byte>(0, 255);
+    ExpectTypeEdges<Word>(0, 65535);
+    ExpectTypeEdges<short>(-32768, 32767);
+    ExpectTypeEdges<int>(-2147483648LL, 2147483647LL);
+    ExpectTypeEdges<unsigned>(0, 4294967295LL);
+    ExpectTypeEdges<long long>(std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max());
+    // Beyond what a record's integer holds, the record's own range is the limit.
+    ExpectTypeEdges<unsigned long long>(0, std::numeric_limits<long long>::max());
+}
+
+TEST(CoreValues, ARangeNarrowsTheType)
+{
+    EXPECT_EQ(TValueConverter<int>::Convert(Int(-32768), CoordinateRange), -32768);
+    EXPECT_EQ(TValueConverter<int>::Convert(Int(32767), CoordinateRange), 32767);
+    const auto refusal = [](long long value, TIntRange range) {
+        try {
+            TValueConverter<short>::Convert(Int(value), range);
+        } catch (const EReadError& e) {
+            return e.Message();
+        }
+        return AnsiString("(accepted)");
+    };
+    EXPECT_EQ(refusal(32768, CoordinateRange), "expected an integer from -32768 to 32767, found integer 32768");
+    EXPECT_EQ(refusal(-32769, CoordinateRange), "expected an integer from -32768 to 32767, found integer -32769");
+    // A range wider than the type is cut to the type.
+    EXPECT_EQ(refusal(40000, {0, 100000}), "expected an integer from 0 to 32767, found integer 40000");
 }
 
 TEST(CoreValues, BooleansAreTheIdentifiersTrueAndFalse)
@@ -134,6 +189,19 @@ TEST(CoreValues, EnumerationsTakeNumbersOnlyWhenTheyAcceptIntegers)
     EXPECT_THAT(Refusal<TCoreColor>(Str("clWhite")), HasSubstr("found string 'clWhite'"));
     EXPECT_THAT(Refusal<TCoreStrict>(Int(1)), HasSubstr("found integer 1"));
     EXPECT_EQ(TValueConverter<TCoreStrict>::Convert(Ident("stOne")), TCoreStrict::stOne);
+}
+
+TEST(CoreValues, NumbersOfAnEnumerationFitItsUnderlyingType)
+{
+    EXPECT_EQ(static_cast<int>(TValueConverter<TCoreColor>::Convert(Int(-2147483648LL))), -2147483647 - 1);
+    EXPECT_EQ(static_cast<int>(TValueConverter<TCoreColor>::Convert(Int(2147483647))), 2147483647);
+    EXPECT_EQ(Refusal<TCoreColor>(Int(2147483648LL)),
+              "expected an integer from -2147483648 to 2147483647, found integer 2147483648");
+    EXPECT_EQ(Refusal<TCoreColor>(Int(-2147483649LL)),
+              "expected an integer from -2147483648 to 2147483647, found integer -2147483649");
+    EXPECT_EQ(static_cast<int>(TValueConverter<TCoreCharset>::Convert(Int(255))), 255);
+    EXPECT_EQ(Refusal<TCoreCharset>(Int(256)), "expected an integer from 0 to 255, found integer 256");
+    EXPECT_EQ(Refusal<TCoreCharset>(Int(-1)), "expected an integer from 0 to 255, found integer -1");
 }
 
 TEST(CoreValues, SetsOfEnumerations)

@@ -51,7 +51,7 @@ TEST_P(ModalEnds, TheDisplayEndsWithTheResult)
     EXPECT_FALSE(Form->GetVisible());
     EXPECT_FALSE(Form->IsModal());
     ASSERT_EQ(UI.GetEntries().size(), 1u);
-    EXPECT_EQ(UI.GetEntries()[0].FormName, "TestSoundDialog");
+    EXPECT_EQ(UI.GetEntries()[0].FormName, "FormSoundDlg");
     EXPECT_EQ(UI.GetEntries()[0].FormCaption, "MCIPlayer");
     EXPECT_EQ(UI.GetEntries()[0].Result, GetParam().Expected);
     EXPECT_TRUE(UI.AllAnswered());
@@ -82,12 +82,12 @@ TEST_F(Dialog, ShownModelesslyTheButtonsOnlyHideIt)
                      +[](TTestSoundDialog& d) { d.Button2->UserClick(); }, +[](TTestSoundDialog& d) { d.UserClose(); }}) {
         Form->Show();
         Form->SetModalResult(mrOk);  // as the modeless component leaves it after Show
-        Form->Frame1->TrackBarBalance->SetPosition(7);
+        Form->TonwerkFrameKomp1->TrackBarBalance->SetPosition(7);
         act(*Form);
         EXPECT_FALSE(Form->GetVisible());
         EXPECT_FALSE(Application->GetTerminated());
         Form->Show();
-        EXPECT_EQ(Form->Frame1->TrackBarBalance->GetPosition(), 7) << "the form and its frame stay as they were";
+        EXPECT_EQ(Form->TonwerkFrameKomp1->TrackBarBalance->GetPosition(), 7) << "the form and its frame stay as they were";
         Form->Hide();
     }
     EXPECT_TRUE(UI.GetEntries().empty());
@@ -119,17 +119,17 @@ TEST_F(Dialog, OtherFormsAreHeldBackDuringTheModalDisplay)
         EXPECT_TRUE(other->IsHeldBack());
         other->Button2->UserClick();
         other->UserClose();
-        other->Frame1->ToolButtonPlay->UserClick();
+        other->TonwerkFrameKomp1->ToolButtonPlay->UserClick();
         EXPECT_TRUE(other->GetVisible());
-        EXPECT_FALSE(other->Frame1->ToolButtonPlay->GetDown());
-        Form->Frame1->ToolButtonPlay->UserClick();  // the modal form itself takes input
+        EXPECT_FALSE(other->TonwerkFrameKomp1->ToolButtonPlay->GetDown());
+        Form->TonwerkFrameKomp1->ToolButtonPlay->UserClick();  // the modal form itself takes input
         Form->Button1->UserClick();
     });
     EXPECT_EQ(Form->ShowModal(), mrOk);
-    EXPECT_TRUE(Form->Frame1->ToolButtonPlay->GetDown());
+    EXPECT_TRUE(Form->TonwerkFrameKomp1->ToolButtonPlay->GetDown());
     EXPECT_FALSE(other->IsHeldBack());
-    other->Frame1->ToolButtonPlay->UserClick();
-    EXPECT_TRUE(other->Frame1->ToolButtonPlay->GetDown());
+    other->TonwerkFrameKomp1->ToolButtonPlay->UserClick();
+    EXPECT_TRUE(other->TonwerkFrameKomp1->ToolButtonPlay->GetDown());
 }
 
 TEST_F(Dialog, PostedMessagesArriveDuringTheModalDisplayAndMayEndIt)

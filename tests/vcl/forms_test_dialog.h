@@ -1,5 +1,6 @@
-// A frame and a dialog form built from layout records with the class library's real controls:
-// the frame has the sound panel's layout, the dialog holds it inline with "OK" and "Abbrechen".
+// Stand-ins for the sound panel and its dialog, built from their own layout records with the
+// class library's real controls: the dialog holds the panel inline with "OK" and "Abbrechen".
+// They declare the fields and methods the records name; the methods log what they saw.
 #pragma once
 
 #include <string>
@@ -68,7 +69,7 @@ public:
 
     TButton* Button1 = nullptr;
     TButton* Button2 = nullptr;
-    TTestSoundFrame* Frame1 = nullptr;
+    TTestSoundFrame* TonwerkFrameKomp1 = nullptr;
 
     // "OK": closes a form whose ModalResult is set, else sets mrOk.
     void Button1Click(TObject* Sender);

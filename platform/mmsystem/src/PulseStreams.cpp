@@ -28,6 +28,9 @@ constexpr std::uint32_t PlaybackBufferMilliseconds = 2000;
 constexpr std::uint32_t PlaybackRequestMilliseconds = 250;
 // A recording gets its frames in pieces this long.
 constexpr std::uint32_t CaptureFragmentMilliseconds = 25;
+// The device behind the server may still play the last frames when the server's clock says
+// they have been heard; the end waits this much longer.
+constexpr std::chrono::milliseconds EndMargin = 5ms;
 constexpr int OutputChannels = 2;
 constexpr std::size_t OutputFrameBytes = OutputChannels * sizeof(std::int16_t);
 
@@ -441,7 +444,8 @@ private:
         self->FUnderflowSince = 0;
     }
 
-    // The server has taken the last frame; the sink still holds what its latency says.
+    // The server has taken the last frame; the sink still holds what the server's clock of what
+    // was heard tells, and the device behind it a little more.
     static void OnDrained(pa_stream* stream, int, void* userdata)
     {
         Forget(pa_stream_update_timing_info(stream, &TPulseOutputStream::OnFinalTiming, userdata));
@@ -450,11 +454,12 @@ private:
     static void OnFinalTiming(pa_stream* stream, int, void* userdata)
     {
         auto* self = static_cast<TPulseOutputStream*>(userdata);
-        pa_usec_t latency = 0;
-        int negative = 0;
-        if (pa_stream_get_latency(stream, &latency, &negative) < 0 || negative)
-            latency = 0;
-        self->FEndTimer = pa_context_rttime_new(self->FConnection.Context(), pa_rtclock_now() + latency,
+        const pa_usec_t written = self->FWritten.load(std::memory_order_relaxed) * PA_USEC_PER_SEC / self->FRate;
+        pa_usec_t heard = 0;
+        if (pa_stream_get_time(stream, &heard) < 0 || heard > written)
+            heard = written;
+        self->FEndTimer = pa_context_rttime_new(self->FConnection.Context(),
+                                                pa_rtclock_now() + (written - heard) + Microseconds(EndMargin),
                                                 &TPulseOutputStream::OnHeardToTheEnd, self);
     }
 

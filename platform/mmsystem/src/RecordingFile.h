@@ -27,8 +27,10 @@ public:
     bool Append(const void* bytes, std::size_t size);
     std::uint64_t Size() const { return FSize.load(); }
 
-    // Writes the samples as a RIFF WAVE PCM file of the format, completely or not at all: a
-    // temporary file in the target's folder is renamed onto the target once it is complete.
+    // Writes the samples as a RIFF WAVE PCM file of the format, completely or not at all: the
+    // file is written in the target's folder and renamed onto the target once it is complete and
+    // on the disk. A symbolic link is written through to the file it names; a read-only file is
+    // refused and left as it was; a file replaced keeps its permissions.
     MCIERROR SaveAsWave(const std::string& path, const TWaveFormat& format) const;
 
 private:

@@ -377,7 +377,7 @@ void TRecorderDevice::Close()
 
 MCI_WAVE_STATISTICS TRecorderDevice::Statistics() const
 {
-    return {0, 0, FFile->Size() / FFormat.BlockAlign(), FCapture.LostFrames(), FCapture.Backend()};
+    return {0, 0, static_cast<std::uint64_t>(LengthFrames()), FCapture.LostFrames(), FCapture.Backend()};
 }
 
 } // namespace mmsystem

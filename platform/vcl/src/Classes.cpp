@@ -154,8 +154,8 @@ const TClassInfo& TComponent::StaticClass()
 {
     static const TClassInfo info = TClassBuilder<TComponent, TPersistent>("TComponent")
                                        .Property("Name", &TComponent::SetName)
-                                       .Property("Left", &TComponent::SetDesignLeft)
-                                       .Property("Top", &TComponent::SetDesignTop);
+                                       .Property("Left", &TComponent::SetDesignLeft, CoordinateRange)
+                                       .Property("Top", &TComponent::SetDesignTop, CoordinateRange);
     return info;
 }
 

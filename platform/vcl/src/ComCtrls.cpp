@@ -184,8 +184,8 @@ const TClassInfo& TToolBar::StaticClass()
     static const TClassInfo info = [] {
         TClassBuilder<TToolBar, TWinControl> builder("TToolBar");
         PublishWinControl(PublishControl(builder))
-            .Property("ButtonWidth", &TToolBar::SetButtonWidth)
-            .Property("ButtonHeight", &TToolBar::SetButtonHeight)
+            .Property("ButtonWidth", &TToolBar::SetButtonWidth, CoordinateRange)
+            .Property("ButtonHeight", &TToolBar::SetButtonHeight, CoordinateRange)
             .Property("Wrapable", &TToolBar::SetWrapable)
             .Property("Images", &TToolBar::SetImages);
         return TClassInfo(builder);

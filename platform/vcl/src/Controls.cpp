@@ -68,10 +68,10 @@ void SetWidgetSet(TWidgetSet* widgetSet)
 const TClassInfo& TControl::StaticClass()
 {
     static const TClassInfo info = TClassBuilder<TControl, TComponent>("TControl")
-                                       .Property("Left", &TControl::SetLeft)
-                                       .Property("Top", &TControl::SetTop)
-                                       .Property("Width", &TControl::SetWidth)
-                                       .Property("Height", &TControl::SetHeight)
+                                       .Property("Left", &TControl::SetLeft, CoordinateRange)
+                                       .Property("Top", &TControl::SetTop, CoordinateRange)
+                                       .Property("Width", &TControl::SetWidth, CoordinateRange)
+                                       .Property("Height", &TControl::SetHeight, CoordinateRange)
                                        .Property("Hint", &TControl::SetHint);
     return info;
 }

@@ -19,8 +19,8 @@ const TClassInfo& TPanel::StaticClass()
         PublishWinControl(PublishControl(builder))
             .Property("BevelInner", &TPanel::SetBevelInner)
             .Property("BevelOuter", &TPanel::SetBevelOuter)
-            .Property("BevelWidth", &TPanel::SetBevelWidth)
-            .Property("BorderWidth", &TPanel::SetBorderWidth);
+            .Property("BevelWidth", &TPanel::SetBevelWidth, CoordinateRange)
+            .Property("BorderWidth", &TPanel::SetBorderWidth, CoordinateRange);
         return TClassInfo(builder);
     }();
     return info;

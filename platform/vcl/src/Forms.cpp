@@ -55,11 +55,11 @@ std::span<const TEnumIdent> TEnumIdents<TBorderStyle>::Table() { return kBorderS
 const TClassInfo& TControlScrollBar::StaticClass()
 {
     static const TClassInfo info = TClassBuilder<TControlScrollBar, TPersistent>("TControlScrollBar")
-                                       .Property("Range", &TControlScrollBar::SetRange)
+                                       .Property("Range", &TControlScrollBar::SetRange, CoordinateRange)
                                        .Property("Tracking", &TControlScrollBar::SetTracking)
                                        .Property("Visible", &TControlScrollBar::SetVisible)
-                                       .Property("Increment", &TControlScrollBar::SetIncrement)
-                                       .Property("Position", &TControlScrollBar::SetPosition);
+                                       .Property("Increment", &TControlScrollBar::SetIncrement, CoordinateRange)
+                                       .Property("Position", &TControlScrollBar::SetPosition, CoordinateRange);
     return info;
 }
 
@@ -206,11 +206,11 @@ const TClassInfo& TForm::StaticClass()
     static const TClassInfo info = [] {
         TClassBuilder<TForm, TScrollingWinControl> builder("TForm");
         PublishControl(builder)
-            .Property("ClientWidth", &TForm::SetClientWidth)
-            .Property("ClientHeight", &TForm::SetClientHeight)
+            .Property("ClientWidth", &TForm::SetClientWidth, CoordinateRange)
+            .Property("ClientHeight", &TForm::SetClientHeight, CoordinateRange)
             .Property("OldCreateOrder", &TForm::SetOldCreateOrder)
-            .Property("PixelsPerInch", &TForm::SetPixelsPerInch)
-            .Property("TextHeight", &TForm::SetTextHeight)
+            .Property("PixelsPerInch", &TForm::SetPixelsPerInch, CoordinateRange)
+            .Property("TextHeight", &TForm::SetTextHeight, CoordinateRange)
             .Event("OnKeyDown", &TForm::OnKeyDown);
         return TClassInfo(builder);
     }();

@@ -77,6 +77,9 @@ constexpr TEnumIdent kCharsetIdents[] = {
 constexpr TEnumIdent kFontStyleIdents[] = {
     {"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline}, {"fsStrikeOut", fsStrikeOut}};
 
+// A size in points whose height in pixels (4/3 of it at 96 pixels per inch) is a coordinate.
+constexpr TIntRange FontSizeRange{-24575, 24575};
+
 // Advance widths of the printable ASCII characters (32..126) in the default dialog font at a
 // character height of 11 pixels.
 constexpr int kReferenceHeight = 11;
@@ -172,10 +175,10 @@ const TClassInfo& TFont::StaticClass()
     static const TClassInfo info = TClassBuilder<TFont, TPersistent>("TFont")
                                        .Property("Charset", &TFont::SetCharset)
                                        .Property("Color", &TFont::SetColor)
-                                       .Property("Height", &TFont::SetHeight)
+                                       .Property("Height", &TFont::SetHeight, CoordinateRange)
                                        .Property("Name", &TFont::SetName)
                                        .Property("Style", &TFont::SetStyle)
-                                       .Property("Size", &TFont::SetSize);
+                                       .Property("Size", &TFont::SetSize, FontSizeRange);
     return info;
 }
 

@@ -5,8 +5,8 @@
 const TClassInfo& TImageList::StaticClass()
 {
     static const TClassInfo info = TClassBuilder<TImageList, TComponent>("TImageList")
-                                       .Property("Width", &TImageList::SetWidth)
-                                       .Property("Height", &TImageList::SetHeight)
+                                       .Property("Width", &TImageList::SetWidth, CoordinateRange)
+                                       .Property("Height", &TImageList::SetHeight, CoordinateRange)
                                        .Property("Bitmap", &TImageList::SetBitmapData)
                                        .Event("OnChange", &TImageList::OnChange);
     return info;

@@ -4,6 +4,7 @@
 #include <vcl/Classes.h>
 #include <vcl/SysUtils.h>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -18,6 +19,10 @@ struct TInlineCreation {
     bool Claimed = false;
 };
 thread_local TInlineCreation* tInlineCreation = nullptr;
+
+// The classes whose records are loading on this thread, outermost first: a record that holds its
+// own class, directly or through others, would construct without end.
+thread_local std::vector<const TClassInfo*> tLoadingClasses;
 
 class TInlineCreationScope {
 public:
@@ -119,6 +124,8 @@ private:
             Fail(child.Line, "class " + child.ClassName + " cannot be created by name");
         if (FRoot->FindComponent(child.Name) != nullptr)
             Fail(child.Line, "a component named " + child.Name + " exists already");
+        if (std::find(tLoadingClasses.begin(), tLoadingClasses.end(), info) != tLoadingClasses.end())
+            Fail(child.Line, "a " + child.ClassName + " inside its own record");
 
         TComponent* component;
         if (child.Inline) {
@@ -277,12 +284,41 @@ void LoadLayoutRecord(TComponent* root, const TRecordObject& record, const AnsiS
     TLayoutLoader(root, recordName).Load(record);
 }
 
-void InitInheritedComponent(TComponent* instance, const TClassInfo& info)
+namespace {
+
+thread_local TLayoutRecordSubstitute* tSubstitute = nullptr;
+
+class TLoadingClassScope {
+public:
+    explicit TLoadingClassScope(const TClassInfo& info) { tLoadingClasses.push_back(&info); }
+    ~TLoadingClassScope() { tLoadingClasses.pop_back(); }
+    TLoadingClassScope(const TLoadingClassScope&) = delete;
+    TLoadingClassScope& operator=(const TLoadingClassScope&) = delete;
+};
+
+std::string_view RecordText(const TClassInfo& info, const AnsiString& name)
 {
-    const AnsiString name = UpperCase(info.Name());
+    for (TLayoutRecordSubstitute* substitute = tSubstitute; substitute != nullptr; substitute = substitute->Outer())
+        if (&substitute->Class() == &info)
+            return substitute->Take();
     const TResource* resource = FindResource(TResourceType::RCData, name);
     if (resource == nullptr)
         throw EReadError("No layout record for class " + info.Name() + " (resource " + name + ")");
-    const std::string_view text(reinterpret_cast<const char*>(resource->Data.data()), resource->Data.size());
-    LoadLayoutRecord(instance, ParseLayoutRecord(text, name), name);
+    return {reinterpret_cast<const char*>(resource->Data.data()), resource->Data.size()};
+}
+
+} // namespace
+
+TLayoutRecordSubstitute::TLayoutRecordSubstitute(const TClassInfo& info, std::string_view text)
+    : FClass(info), FText(text), FOuter(std::exchange(tSubstitute, this))
+{
+}
+
+TLayoutRecordSubstitute::~TLayoutRecordSubstitute() { tSubstitute = FOuter; }
+
+void InitInheritedComponent(TComponent* instance, const TClassInfo& info)
+{
+    const AnsiString name = UpperCase(info.Name());
+    const TLoadingClassScope scope(info);
+    LoadLayoutRecord(instance, ParseLayoutRecord(RecordText(info, name), name), name);
 }

@@ -76,15 +76,26 @@ void ThrowValueError(const TValue& value, const char* expected)
     throw EReadError(AnsiString("expected ") + expected + ", found " + Describe(value));
 }
 
-long long EnumValueOf(const TValue& value, std::span<const TEnumIdent> table, bool acceptsIntegers,
+long long IntegerIn(const TValue& value, TIntRange range)
+{
+    if (value.Kind != TValue::TKind::Integer)
+        ThrowValueError(value, "an integer");
+    if (value.Int < range.Min || value.Int > range.Max) {
+        const AnsiString expected = "an integer from " + std::to_string(range.Min) + " to " + std::to_string(range.Max);
+        ThrowValueError(value, expected.c_str());
+    }
+    return value.Int;
+}
+
+long long EnumValueOf(const TValue& value, std::span<const TEnumIdent> table, std::optional<TIntRange> integers,
                       const char* typeName)
 {
     if (value.Kind == TValue::TKind::Ident) {
         for (const TEnumIdent& ident : table)
             if (value.Str == ident.Name)
                 return ident.Value;
-    } else if (acceptsIntegers && value.Kind == TValue::TKind::Integer) {
-        return value.Int;
+    } else if (integers && value.Kind == TValue::TKind::Integer) {
+        return IntegerIn(value, *integers);
     }
     const AnsiString expected = "a value of " + TypeName(typeName);
     ThrowValueError(value, expected.c_str());

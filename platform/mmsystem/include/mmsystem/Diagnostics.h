@@ -11,7 +11,7 @@ struct MCI_WAVE_STATISTICS {
     std::uint64_t FramesPlayed;
     // Output frames filled with silence because the file could not be read ahead in time.
     std::uint64_t UnderrunFrames;
-    // Frames the recording holds.
+    // Frames the recording holds, including those on their way into its file.
     std::uint64_t FramesRecorded;
     // Captured frames dropped because they could not be written away in time, or that the sound
     // server dropped.

@@ -3,11 +3,13 @@
 // layout records and the component palette.
 #pragma once
 
+#include <algorithm>
 #include <any>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <type_traits>
@@ -95,20 +97,43 @@ struct TEnumIdents;
 template <class T, class Enable = void>
 struct TValueConverter;
 
+// The integers a layout record may give a property, both ends included.
+struct TIntRange {
+    long long Min;
+    long long Max;
+};
+
+// Positions and sizes in a record (of a control, a font, a scroll bar): what a window's messages
+// carry (16 bits), so that the sums and differences that layout forms of them stay exact.
+constexpr TIntRange CoordinateRange{-32768, 32767};
+
+// The values of an integer type that a layout value can hold.
+template <class T>
+constexpr TIntRange TypeRange()
+{
+    using L = std::numeric_limits<T>;
+    constexpr auto top = std::numeric_limits<long long>::max();
+    return {static_cast<long long>(L::min()),
+            static_cast<unsigned long long>(L::max()) > static_cast<unsigned long long>(top) ? top
+                                                                                              : static_cast<long long>(L::max())};
+}
+
 [[noreturn]] void ThrowValueError(const TValue& value, const char* expected);
-long long EnumValueOf(const TValue& value, std::span<const TEnumIdent> table, bool acceptsIntegers,
+// The integer of the value, refused unless it lies in the range.
+long long IntegerIn(const TValue& value, TIntRange range);
+// The value of an identifier of the table, or of a plain number within integers if the type
+// takes those.
+long long EnumValueOf(const TValue& value, std::span<const TEnumIdent> table, std::optional<TIntRange> integers,
                       const char* typeName);
 
 template <class T>
 struct TValueConverter<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
-    static T Convert(const TValue& v)
+    static T Convert(const TValue& v) { return Convert(v, TypeRange<T>()); }
+    // Within the range as well as the type.
+    static T Convert(const TValue& v, TIntRange range)
     {
-        if (v.Kind != TValue::TKind::Integer)
-            ThrowValueError(v, "an integer");
-        if (v.Int < static_cast<long long>(std::numeric_limits<T>::min()) ||
-            (v.Int > 0 && static_cast<unsigned long long>(v.Int) > static_cast<unsigned long long>(std::numeric_limits<T>::max())))
-            ThrowValueError(v, "an integer in range");
-        return static_cast<T>(v.Int);
+        constexpr TIntRange type = TypeRange<T>();
+        return static_cast<T>(IntegerIn(v, {std::max(range.Min, type.Min), std::min(range.Max, type.Max)}));
     }
 };
 template <>
@@ -135,16 +160,17 @@ template <class E>
 struct TValueConverter<E, std::enable_if_t<std::is_enum_v<E>>> {
     static E Convert(const TValue& v)
     {
-        return static_cast<E>(EnumValueOf(v, TEnumIdents<E>::Table(), AcceptsIntegers(), typeid(E).name()));
+        return static_cast<E>(EnumValueOf(v, TEnumIdents<E>::Table(), Integers(), typeid(E).name()));
     }
 
 private:
-    static constexpr bool AcceptsIntegers()
+    // The numbers of the underlying type, for a type that takes plain numbers.
+    static constexpr std::optional<TIntRange> Integers()
     {
         if constexpr (requires { TEnumIdents<E>::AcceptsIntegers; })
-            return static_cast<bool>(TEnumIdents<E>::AcceptsIntegers);
-        else
-            return false;
+            if (TEnumIdents<E>::AcceptsIntegers)
+                return TypeRange<std::underlying_type_t<E>>();
+        return std::nullopt;
     }
 };
 template <class E>
@@ -268,6 +294,23 @@ public:
                 (static_cast<C*>(o)->*setter)(TValueConverter<V>::Convert(v));
             };
         }
+        FInfo.Properties.push_back(std::move(p));
+        return *this;
+    }
+
+    // An integer property that a record may set only within the range: the values for which the
+    // class's own arithmetic stays exact.
+    template <class B, class T>
+    TClassBuilder& Property(const char* name, void (B::*setter)(T), TIntRange range)
+    {
+        static_assert(std::is_base_of_v<B, C>, "the setter must belong to the class or a base");
+        using V = std::remove_cvref_t<T>;
+        static_assert(std::is_integral_v<V> && !std::is_same_v<V, bool>, "a range bounds an integer property");
+        TPropInfo p;
+        p.Name = name;
+        p.SetValue = [setter, range](TObject* o, const TValue& v) {
+            (static_cast<C*>(o)->*setter)(TValueConverter<V>::Convert(v, range));
+        };
         FInfo.Properties.push_back(std::move(p));
         return *this;
     }
@@ -536,6 +579,35 @@ void LoadLayoutRecord(TComponent* root, const TRecordObject& record, const AnsiS
 // Every class with a layout record calls it first in its constructor's body:
 //   TFoo::TFoo(TComponent* owner) : TForm(owner) { InitInheritedComponent(this, StaticClass()); }
 void InitInheritedComponent(TComponent* instance, const TClassInfo& info);
+
+// While it lives, InitInheritedComponent loads the given text instead of the embedded record into
+// the components of the class constructed on this thread: an edited or generated record tried on
+// the real class, its fields, methods and behaviour included. The text must outlive the scope.
+class TLayoutRecordSubstitute {
+public:
+    TLayoutRecordSubstitute(const TClassInfo& info, std::string_view text);
+    ~TLayoutRecordSubstitute();
+    TLayoutRecordSubstitute(const TLayoutRecordSubstitute&) = delete;
+    TLayoutRecordSubstitute& operator=(const TLayoutRecordSubstitute&) = delete;
+
+    // Whether a constructor has read the text (a class without a record of its own never does).
+    bool Used() const { return FUsed; }
+
+    // For InitInheritedComponent.
+    const TClassInfo& Class() const { return FClass; }
+    TLayoutRecordSubstitute* Outer() const { return FOuter; }
+    std::string_view Take()
+    {
+        FUsed = true;
+        return FText;
+    }
+
+private:
+    const TClassInfo& FClass;
+    std::string_view FText;
+    TLayoutRecordSubstitute* FOuter;
+    bool FUsed = false;
+};
 
 // ---------------------------------------------------------------------------------------------
 // The component palette

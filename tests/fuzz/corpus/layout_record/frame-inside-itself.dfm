@@ -1,0 +1,5 @@
+object TonwerkFrameKomp: TTonwerkFrameKomp
+  Width = 295
+  inline Again: TTonwerkFrameKomp
+  end
+end

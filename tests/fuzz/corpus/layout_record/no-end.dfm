@@ -1,0 +1,3 @@
+object F: TForm
+  object B: TButton
+    Caption = #$D800

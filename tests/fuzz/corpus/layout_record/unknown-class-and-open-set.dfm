@@ -1,0 +1,5 @@
+object F: TForm
+  object X: TNoSuchClass
+  end
+  Unknown.Property = [a, b
+end
