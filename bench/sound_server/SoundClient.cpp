@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,7 +25,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// No command of the benchmark may take longer than this; beyond it the run counts as failed.
+// The longest wait for a notice; beyond it the run counts as failed.
 constexpr auto Patience = 60s;
 // How far into a playback or recording the latency is measured: well after the first sound.
 constexpr auto IntoTheSound = 300ms;

@@ -36,7 +36,8 @@ for tool in paplay parec pactl; do
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tonwerk-sound-bench.XXXXXX")
-server_scripts=()
+server_script=
+server_dir=
 load_pids=()
 monitor_pid=
 
@@ -50,8 +51,7 @@ stop_load() {
 cleanup() {
     stop_load
     if [ -n "$monitor_pid" ]; then kill "$monitor_pid" 2>/dev/null || true; fi
-    local script
-    for script in "${server_scripts[@]}"; do bash "$script" stop "$work/server" >/dev/null 2>&1 || true; done
+    if [ -n "$server_script" ]; then bash "$server_script" stop "$server_dir" >/dev/null 2>&1 || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -271,9 +271,15 @@ servers=(pulse)
 if [ -f "$root/scripts/pipewire-server.sh" ]; then servers+=(pipewire); fi
 all_summaries=()
 for server in "${servers[@]}"; do
-    script=$root/scripts/$server-server.sh
-    server_scripts=("$script")
-    PULSE_SERVER=$(bash "$script" start "$work/server" | tail -n 1)
+    server_script=$root/scripts/$server-server.sh
+    server_dir=$work/$server
+    if ! PULSE_SERVER=$(bash "$server_script" start "$server_dir" | tail -n 1); then
+        echo "sound_server_bench: the $server server did not start; measured without it" >&2
+        bash "$server_script" stop "$server_dir" >/dev/null 2>&1 || true
+        all_summaries+=("" "### $server" "" "The server did not start.")
+        server_script=
+        continue
+    fi
     export PULSE_SERVER
     echo "# $server server ($PULSE_SERVER)"
     summary=()
@@ -281,8 +287,8 @@ for server in "${servers[@]}"; do
     bench_cpu
     bench_latency
     bench_end_of_sound
-    bash "$script" stop "$work/server" >/dev/null
-    server_scripts=()
+    bash "$server_script" stop "$server_dir" >/dev/null
+    server_script=
     all_summaries+=("" "### $server" "" "$header" "$rule" "${summary[@]}")
 done
 
