@@ -10,7 +10,7 @@
 #
 # The library plays once with each backend in BACKENDS (default "pulse sdl": libpulse, and SDL's
 # driver for the server; TONWERK_AUDIO picks it), taking turns with the peer.
-# Environment: RUNS (broken-playback runs per player, 10), PAIRS (processor-time pairs, 5),
+# Environment: RUNS (broken-playback runs per player, 10), PAIRS (processor-time pairs, 10),
 # LATENCY_COUNT (measurements per command, 20), END_RUNS (0.5-second tones per player and rate, 5).
 # PulseAudio always; PipeWire too when scripts/pipewire-server.sh exists. Results go to standard
 # output; the summary comes last.
@@ -21,7 +21,7 @@ build=$(cd "${1:-$root/build/ci}" && pwd)
 client=$build/bench/sound_server/tonwerk_sound_client
 probe=$build/bench/sound_server/tonwerk_sound_probe
 runs=${RUNS:-10}
-pairs=${PAIRS:-5}
+pairs=${PAIRS:-10}
 latency_count=${LATENCY_COUNT:-20}
 end_runs=${END_RUNS:-5}
 read -r -a backends <<<"${BACKENDS:-pulse sdl}"
