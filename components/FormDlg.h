@@ -22,8 +22,15 @@ public:
     void Button2Click(TObject* Sender);
 
     explicit TFormSoundDlg(TComponent* Owner);
+    // Clears FormSoundDlg when it names this form.
+    ~TFormSoundDlg() override;
+
+    // The panel's ShowPosition; the form grows (or shrinks) by the row's height, the buttons
+    // staying below the panel.
+    void SetShowPosition(bool value);
 };
 
 // The dialog form the components currently work with; null at start and whenever no dialog is
-// current. Only the components write it; it does not own the form (the application does).
+// current. The components set it; it does not own the form (the application does), and it is
+// cleared when the form it names is destroyed, however that comes about.
 extern TFormSoundDlg* FormSoundDlg;

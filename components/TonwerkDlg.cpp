@@ -9,7 +9,8 @@ const TClassInfo& TTonwerkDlg::StaticClass()
 {
     static const TClassInfo info = TClassBuilder<TTonwerkDlg, TComponent>("TTonwerkDlg")
                                        .Property("InitialDir", &TTonwerkDlg::SetInitialDir)
-                                       .Property("OnEndRecord", &TTonwerkDlg::SetEndRecordEvent);
+                                       .Property("OnEndRecord", &TTonwerkDlg::SetEndRecordEvent)
+                                       .Property("ShowPosition", &TTonwerkDlg::SetShowPosition);
     return info;
 }
 VCL_REGISTER_CLASS(TTonwerkDlg);
@@ -32,6 +33,7 @@ bool TTonwerkDlg::Execute(const AnsiString& FileName, bool AutoPlay)
     try {
         TTonwerkFrameKomp& frame = *form->TonwerkFrameKomp1;
         frame.SetOnEndRecord(GetEndRecordEvent());
+        form->SetShowPosition(GetShowPosition());
         SoundDialog::PrepareFrame(frame, FInitialDir, FileName, AutoPlay);
         confirmed = form->ShowModal() == mrOk;
         // Taken as the panel has it, without the existence test of SetInitialDir.
@@ -42,8 +44,8 @@ bool TTonwerkDlg::Execute(const AnsiString& FileName, bool AutoPlay)
     }
     // Any other exception leaves the form to its owner, the application, and FormSoundDlg on it.
     // Destroying the panel stops and closes its device; a recording still running is not saved.
+    // Destroying the form clears FormSoundDlg.
     delete form;
-    FormSoundDlg = nullptr;
     return confirmed;
 }
 

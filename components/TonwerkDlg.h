@@ -18,6 +18,10 @@ public:
     // Property OnEndRecord (published): handed to the panel at every Execute.
     TEndRecordEvent GetEndRecordEvent() const;
     void SetEndRecordEvent(const TEndRecordEvent& value);
+    // Property ShowPosition (published, false by default): the panel's position row, handed to
+    // the panel at every Execute.
+    bool GetShowPosition() const { return FShowPosition; }
+    void SetShowPosition(bool value) { FShowPosition = value; }
 
     // Shows the dialog modally; true when the user confirmed it with "OK".
     bool Execute(const AnsiString& FileName, bool AutoPlay);
@@ -25,6 +29,7 @@ public:
 private:
     AnsiString FInitialDir;
     TEndRecordEvent FOnEndRecord;
+    bool FShowPosition = false;
 };
 
 namespace Tonwerkdlg {

@@ -11,7 +11,8 @@ const TClassInfo& TTonwerkForm::StaticClass()
 {
     static const TClassInfo info = TClassBuilder<TTonwerkForm, TComponent>("TTonwerkForm")
                                        .Property("InitialDir", &TTonwerkForm::SetInitialDir)
-                                       .Property("OnEndRecord", &TTonwerkForm::SetEndRecordEvent);
+                                       .Property("OnEndRecord", &TTonwerkForm::SetEndRecordEvent)
+                                       .Property("ShowPosition", &TTonwerkForm::SetShowPosition);
     return info;
 }
 VCL_REGISTER_CLASS(TTonwerkForm);
@@ -42,6 +43,7 @@ void TTonwerkForm::Execute(const AnsiString& FileName, bool AutoPlay)
     TFormSoundDlg* form = FormSoundDlg;
     try {
         HandEventTo(*form->TonwerkFrameKomp1);
+        form->SetShowPosition(GetShowPosition());
         SoundDialog::PrepareFrame(*form->TonwerkFrameKomp1, FInitialDir, FileName, AutoPlay);
         form->Show();
         // The dialog's "OK" then closes (hides) it instead of only setting the modal result.

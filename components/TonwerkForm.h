@@ -21,6 +21,10 @@ public:
     // Property OnEndRecord (published): handed to the panel at every Execute.
     TEndRecordEvent GetEndRecordEvent() const;
     void SetEndRecordEvent(const TEndRecordEvent& value);
+    // Property ShowPosition (published, false by default): the panel's position row, handed to
+    // the panel at every Execute.
+    bool GetShowPosition() const { return FShowPosition; }
+    void SetShowPosition(bool value) { FShowPosition = value; }
 
     // Shows the dialog modelessly, creating it when there is none; returns at once.
     void Execute(const AnsiString& FileName, bool AutoPlay);
@@ -43,6 +47,7 @@ private:
 
     AnsiString FInitialDir;
     TEndRecordEvent FOnEndRecord;
+    bool FShowPosition = false;
     std::vector<THandedEvent> FHandedEvents;
 };
 

@@ -23,77 +23,65 @@ usage() {
     exit 2
 }
 
-server_value() { echo "unix:$dir/native"; }
+# shellcheck source-path=SCRIPTDIR source=sound-server-lib.sh
+. "$root/scripts/sound-server-lib.sh"
 
-pid_alive() { [ -n "${1:-}" ] && kill -0 "$1" 2>/dev/null; }
+keepalive_runs() { runs "$(read_pid "$dir/pacat.pid")" pacat; }
 
-# True when the pid names a running process of that program (not a stranger that reused it).
-runs() { pid_alive "${1:-}" && [ "$(cat "/proc/$1/comm" 2>/dev/null)" = "$2" ]; }
+keepalive_connected() { pactl_private list short sink-inputs | grep -q .; }
 
-read_pid() { [ -f "$1" ] && cat "$1" || true; }
-
-server_running() { runs "$(read_pid "$dir/pid")" pulseaudio && [ -S "$dir/native" ]; }
-
-# Waits up to about 10 s for the command to succeed.
-wait_until() {
-    local i
-    for i in $(seq 1 100); do
-        if "$@"; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
-
-server_answers() { PULSE_SERVER=$(server_value) pactl info >/dev/null 2>&1; }
-
-keepalive_connected() { PULSE_SERVER=$(server_value) pactl list short sink-inputs 2>/dev/null | grep -q .; }
+# Ends early when the stream has ended.
+keepalive_connected_or_ended() { ! keepalive_runs || keepalive_connected; }
 
 # True once the sink has rendered the block it began while idle (its latency is below 50 ms).
 sink_realtime() {
     local usec
-    usec=$(PULSE_SERVER=$(server_value) pactl list sinks 2>/dev/null | sed -n 's/^[[:space:]]*Latency: \([0-9]*\) usec.*/\1/p' | head -n 1)
+    usec=$(pactl_private list sinks | sed -n 's/^[[:space:]]*Latency: \([0-9]*\) usec.*/\1/p' | head -n 1)
     [ -n "$usec" ] && [ "$usec" -lt 50000 ]
+}
+
+server_running() { runs "$(read_pid "$dir/pid")" pulseaudio && server_answers; }
+
+fail() {
+    echo "pulse-server: $*" >&2
+    exit 1
+}
+
+# A start that fails leaves nothing running but its logs.
+start_failed() {
+    stop
+    fail "$@"
 }
 
 start() {
     mkdir -p "$dir"
     dir=$(cd "$dir" && pwd)
     if ! server_running; then
-        rm -f "$dir/native" "$dir/pid"
+        # What an earlier server of this folder left: a process that still ends or hangs, a
+        # zombie, a stale socket or pid file (which would make the new server think it runs).
+        stop
         PULSE_RUNTIME_PATH=$dir PULSE_STATE_PATH=$dir/state HOME=$dir \
             pulseaudio --daemonize=yes -n --realtime=no --high-priority=no \
             --disallow-exit --exit-idle-time=-1 --use-pid-file=yes \
             --log-target="file:$dir/server.log" \
             --load="module-native-protocol-unix auth-anonymous=1 socket=$dir/native" \
             --load="module-null-sink sink_name=$sink" \
-            </dev/null >/dev/null 2>&1 || {
-                echo "pulse-server: the server did not start; see $dir/server.log" >&2
-                exit 1
-            }
-        if ! wait_until server_answers; then
-            echo "pulse-server: the server does not answer; see $dir/server.log" >&2
-            exit 1
+            </dev/null >/dev/null 2>&1 || start_failed "the server did not start; see $dir/server.log"
+        wait_until 30 server_answers || start_failed "the server does not answer; see $dir/server.log"
+        if ! pactl_private set-default-sink "$sink" >/dev/null ||
+            ! pactl_private set-default-source "$sink.monitor" >/dev/null; then
+            start_failed "the null sink does not become the default; see $dir/server.log"
         fi
-        PULSE_SERVER=$(server_value) pactl set-default-sink "$sink" >/dev/null
-        PULSE_SERVER=$(server_value) pactl set-default-source "$sink.monitor" >/dev/null
     fi
-    if ! runs "$(read_pid "$dir/pacat.pid")" pacat; then
+    if ! keepalive_runs; then
         PULSE_SERVER=$(server_value) setsid pacat -p --latency-msec=10 --client-name=tonwerk-keepalive \
             </dev/zero >/dev/null 2>"$dir/pacat.log" &
         echo $! >"$dir/pacat.pid"
-        if ! wait_until keepalive_connected || ! wait_until sink_realtime; then
-            echo "pulse-server: the keep-alive stream did not start; see $dir/pacat.log" >&2
-            exit 1
+        if ! wait_until 30 keepalive_connected_or_ended || ! keepalive_runs || ! wait_until 30 sink_realtime; then
+            start_failed "the keep-alive stream did not start; see $dir/pacat.log"
         fi
     fi
     server_value
-}
-
-gone() {
-    local pid
-    for pid in "$@"; do
-        if pid_alive "$pid"; then return 1; fi
-    done
 }
 
 # Both at once: the keep-alive stream ends with its server.
@@ -105,10 +93,7 @@ stop() {
     if runs "$pid" pacat; then pids+=("$pid"); fi
     pid=$(read_pid "$dir/pid")
     if runs "$pid" pulseaudio; then pids+=("$pid"); fi
-    if [ ${#pids[@]} -gt 0 ]; then
-        kill "${pids[@]}" 2>/dev/null || true
-        wait_until gone "${pids[@]}" || kill -9 "${pids[@]}" 2>/dev/null || true
-    fi
+    end_processes "${pids[@]}" || fail "the server does not end (pids ${pids[*]})"
     rm -f "$dir/pacat.pid" "$dir/pid" "$dir/native"
 }
 
@@ -116,12 +101,8 @@ case "$command" in
 start) start ;;
 stop) stop ;;
 env)
-    if server_running; then
-        server_value
-    else
-        echo "pulse-server: no server runs in $dir" >&2
-        exit 1
-    fi
+    server_running || fail "no server runs in $dir"
+    server_value
     ;;
 *) usage ;;
 esac

@@ -1,22 +1,32 @@
 #!/usr/bin/env bash
-# Starts the built test program (build folder as argument), after making sure that it can be
-# seen, heard and used:
+# Starts the built test program (build folder as argument; or another program of the build, by its
+# path in the build folder, with its arguments), after making sure that it can be seen, heard and
+# used:
 # - the sample sounds are installed in the program's fixed test directory (through sudo when not
 #   root);
 # - without a sound server or device, the project's private PulseAudio server is started (and
 #   stopped again when the program ends);
 # - without a display, the program runs on a virtual display shared over VNC (localhost only,
 #   with a one-time password);
-# - the working directory, where every recording is saved as "Default.wav", is BUILD/recordings.
+# - the working directory, where every recording is saved as "Default.wav", is RUN/recordings;
+# - Qt gets a private runtime folder, RUN/runtime, when XDG_RUNTIME_DIR is unset.
+# RUN is the environment's TONWERK_RUN_DIR, or else the build folder: it also holds the virtual
+# display's and the private sound server's files.
+#
+# Ctrl+C (or a termination) ends the program, the virtual display, the VNC server and the private
+# sound server within a second; the script then says "stopped" and exits with 128 + the signal's
+# number, 130 for Ctrl+C.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:?build folder}" && pwd)
-program="$build/test_app/TonwerkDlgTest"
+program="$build/${2:-test_app/TonwerkDlgTest}"
+program_args=("${@:3}")
+run_dir=${TONWERK_RUN_DIR:-$build}
 say() { echo "tonwerk: $*"; }
 
 if [ ! -x "$program" ]; then
-    say "the test program is not built yet ($program does not exist)." >&2
+    say "the program is not built yet ($program does not exist)." >&2
     exit 1
 fi
 
@@ -48,7 +58,7 @@ choose_sound_output() {
     elif sound_device_present; then
         say "sound: no sound server; SDL plays on the sound device directly"
     else
-        private_pulse="$build/pulse-for-run"
+        private_pulse="$run_dir/pulse-for-run"
         PULSE_SERVER=$(bash "$root/scripts/pulse-server.sh" start "$private_pulse") || exit 1
         export PULSE_SERVER
         say "sound: no sound server or device here, so the project's private PulseAudio server was"
@@ -68,7 +78,7 @@ choose_display() {
         say "display: ${DISPLAY:-$WAYLAND_DISPLAY}"
         return
     fi
-    virtual_display="$build/display-for-run"
+    virtual_display="$run_dir/display-for-run"
     DISPLAY=$(bash "$root/scripts/xvfb.sh" start "$virtual_display") || exit 1
     export DISPLAY
     local port=5900 password password_file
@@ -89,27 +99,65 @@ choose_display() {
     say "         The windows have no frame there: stop the program with Ctrl+C."
 }
 
+running() { kill -0 "$1" 2>/dev/null && ! grep -qs '^State:[[:space:]]*Z' "/proc/$1/status"; }
+
+# A process that does not end on TERM within half a second is killed.
+end_process() {
+    local pid=$1 _
+    kill -TERM "$pid" 2>/dev/null || return 0
+    for _ in $(seq 1 50); do
+        running "$pid" || return 0
+        sleep 0.01
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+}
+
+# The helpers all at once, so that together they take no longer than the slowest; each only once.
 stop_helpers() {
-    [ -z "$vnc_pid" ] || kill "$vnc_pid" 2>/dev/null || true
-    [ -z "$virtual_display" ] || bash "$root/scripts/xvfb.sh" stop "$virtual_display"
-    [ -z "$private_pulse" ] || bash "$root/scripts/pulse-server.sh" stop "$private_pulse"
+    local stops=()
+    if [ -n "$vnc_pid" ]; then
+        end_process "$vnc_pid" &
+        stops+=($!)
+    fi
+    if [ -n "$virtual_display" ]; then
+        bash "$root/scripts/xvfb.sh" stop "$virtual_display" &
+        stops+=($!)
+    fi
+    if [ -n "$private_pulse" ]; then
+        bash "$root/scripts/pulse-server.sh" stop "$private_pulse" &
+        stops+=($!)
+    fi
+    vnc_pid="" virtual_display="" private_pulse=""
+    [ ${#stops[@]} -eq 0 ] || wait "${stops[@]}" || true
 }
 
 install_sample_sounds
-mkdir -p "$build/recordings"
-cd "$build/recordings"
+mkdir -p "$run_dir/recordings"
+cd "$run_dir/recordings"
 trap stop_helpers EXIT
 choose_sound_output
 choose_display
-say "working directory: $build/recordings (recordings are saved there as Default.wav)"
+say "working directory: $run_dir/recordings (recordings are saved there as Default.wav)"
 say "starting $program"
 # In the background, so that Ctrl+C and a termination end the program and then clean up here.
-"$program" &
+bash "$root/scripts/with-runtime-dir.sh" "$run_dir/runtime" "$program" "${program_args[@]}" &
 program_pid=$!
-trap 'kill -TERM "$program_pid" 2>/dev/null || true' INT TERM HUP
+signal_status=""
+stop_on() {
+    signal_status=$1
+    end_process "$program_pid"
+}
+trap 'stop_on 130' INT
+trap 'stop_on 143' TERM
+trap 'stop_on 129' HUP
 status=0
 while kill -0 "$program_pid" 2>/dev/null; do
     wait "$program_pid" || status=$?
 done
-say "the test program ended (exit status $status)"
+stop_helpers
+if [ -n "$signal_status" ]; then
+    say "stopped"
+    exit "$signal_status"
+fi
+say "$(basename "$program") ended (exit status $status)"
 exit "$status"

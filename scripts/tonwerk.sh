@@ -3,13 +3,15 @@
 #   tonwerk.sh test [--sanitize]   install what is missing, build, run the whole test suite
 #   tonwerk.sh run                 install what is missing, build the test program, install its
 #                                  sample sounds and start it (scripts/start-test-program.sh)
+#   tonwerk.sh run example         the same for the example host program, which shows the sound
+#                                  dialog with the position row on the sample sound Test1.wav
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
 usage() {
-    echo "usage: $0 test [--sanitize] | run" >&2
+    echo "usage: $0 test [--sanitize] | run [example]" >&2
     exit 2
 }
 
@@ -38,12 +40,26 @@ case "${1:-}" in
 test)
     p=$(preset "${2:-}")
     build "$p"
-    ctest --preset "$p" -j "$(nproc)"
+    # One line per test and the summary: the line CTest prints as each test starts is left out.
+    ctest --preset "$p" -j "$(nproc)" | grep --line-buffered -v '^ *Start  *[0-9]*: '
     ;;
 run)
     p=$(preset)
-    build "$p" TonwerkDlgTest
-    exec bash scripts/start-test-program.sh "build/$p"
+    case "${2:-}" in
+    "")
+        build "$p" TonwerkDlgTest
+        exec bash scripts/start-test-program.sh "build/$p"
+        ;;
+    example)
+        # The test program's target too: it knows where the sample sounds are installed.
+        build "$p" TonwerkPositionExample TonwerkDlgTest
+        exec bash scripts/start-test-program.sh "build/$p" examples/position_dialog/TonwerkPositionExample \
+            "$(cat "build/$p/test_app/sample-sound-dir")/Test1.wav"
+        ;;
+    *)
+        usage
+        ;;
+    esac
     ;;
 *)
     usage

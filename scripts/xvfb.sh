@@ -19,7 +19,11 @@ usage() {
     exit 2
 }
 
-pid_alive() { [ -n "${1:-}" ] && kill -0 "$1" 2>/dev/null; }
+# A process that has ended counts as gone even before its parent collects it: a server started in
+# the background belongs to the system's first process, which may take a second to do so.
+pid_alive() { [ -n "${1:-}" ] && kill -0 "$1" 2>/dev/null && ! grep -qs '^State:[[:space:]]*Z' "/proc/$1/status"; }
+
+gone() { ! pid_alive "$1"; }
 
 read_file() { if [ -s "$1" ]; then cat "$1"; fi; }
 
@@ -63,7 +67,7 @@ stop() {
     pid=$(read_file "$dir/pid")
     if pid_alive "$pid"; then
         kill "$pid" 2>/dev/null || true
-        wait_until bash -c "! kill -0 $pid 2>/dev/null" || kill -9 "$pid" 2>/dev/null || true
+        wait_until gone "$pid" || kill -9 "$pid" 2>/dev/null || true
     fi
     rm -f "$dir/pid" "$dir/display"
 }

@@ -1,8 +1,11 @@
 #include "MCIFrameKomp.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <vcl/SysUtils.h>
+
+#include "FreeFileName.h"
 
 namespace {
 
@@ -95,7 +98,8 @@ const TClassInfo& TTonwerkFrameKomp::StaticClass()
                                        .Method("TrackBarLoudnessKeyDown", &F::TrackBarLoudnessKeyDown)
                                        .Method("TrackBarBalanceKeyDown", &F::TrackBarBalanceKeyDown)
                                        .Method("ButtonOkClick", &F::ButtonOkClick)
-                                       .Event("OnEndRecord", &F::SetOnEndRecord);
+                                       .Event("OnEndRecord", &F::SetOnEndRecord)
+                                       .Property("ShowPosition", &F::SetShowPosition);
     return info;
 }
 
@@ -215,6 +219,7 @@ bool TTonwerkFrameKomp::StartPlay()
         ShowMciError(result);
         return false;
     }
+    FollowDevice();
     return true;
 }
 
@@ -266,6 +271,7 @@ void TTonwerkFrameKomp::StopSound()
     if (FRecording)
         FinishRecording();
     FDeviceID = 0;
+    FollowDevice();
 }
 
 void TTonwerkFrameKomp::ToolButtonStopClick(TObject* /*Sender*/)
@@ -303,8 +309,11 @@ bool TTonwerkFrameKomp::StartRecord()
     // that the one device identifier names the recording.
     if (FRecording)
         return false;
-    if (FPlaying)
+    if (FPlaying) {
         StopSound();
+        // Over, as after a stop click; the tool bar releases play. A recording raises stop again.
+        ToolButtonStop->SetDown(true);
+    }
 
     SoundFileName->SetCaption("Unnamed.wav");
     MCI_OPEN_PARMS open{};
@@ -320,8 +329,6 @@ bool TTonwerkFrameKomp::StartRecord()
     }
     FDeviceID = open.wDeviceID;
     SetRecordFormat(this);
-    SetFileButtonsEnabled(true);
-    ToolButtonStop->SetDown(false);
 
     MCI_RECORD_PARMS record{};
     record.dwCallback = reinterpret_cast<DWORD_PTR>(GetHandle());
@@ -329,14 +336,18 @@ bool TTonwerkFrameKomp::StartRecord()
     record.dwTo = 0;
     result = mciSendCommandA(FDeviceID, MCI_RECORD, MCI_NOTIFY, RecordAddress(record));
     if (result != 0) {
-        // No recording runs: nothing may look as if one did.
+        // No recording runs: nothing may look as if one did, and the other buttons stay as the
+        // click found them.
         ShowMciError(result);
         SendWaitCommand(FDeviceID, MCI_CLOSE);
         FDeviceID = 0;
         ToolButtonRecord->SetDown(false);
         return false;
     }
+    SetFileButtonsEnabled(true);
+    ToolButtonStop->SetDown(false);
     FRecording = true;
+    FollowDevice();
     return true;
 }
 
@@ -366,10 +377,10 @@ void TTonwerkFrameKomp::FinishRecording()
     AnsiString SoundName = SoundFileName->GetCaption();
     if (FOnEndRecord)
         FOnEndRecord(this, doStandard, SoundName);
-    // A cancel keeps the proposed name, which is saved all the same.
-    if (doStandard)
-        AskForSaveName(SoundName);
-    SaveRecording(SoundName);
+    // A cancel keeps the proposed name, which is saved all the same, but no one chose to replace
+    // a file of that name.
+    const bool cancelled = doStandard && !AskForSaveName(SoundName);
+    SaveRecording(SoundName, cancelled);
 
     SendWaitCommand(FDeviceID, MCI_CLOSE);
     FRecording = false;
@@ -388,11 +399,13 @@ bool TTonwerkFrameKomp::AskForSaveName(AnsiString& soundName)
     return true;
 }
 
-void TTonwerkFrameKomp::SaveRecording(AnsiString soundName)
+void TTonwerkFrameKomp::SaveRecording(AnsiString soundName, bool keepExisting)
 {
     while (!soundName.empty()) {
         if (ExtractFileExt(soundName).empty())
             soundName += ".wav";
+        if (keepExisting)
+            soundName = FirstFreeFileName(soundName);
         MCI_SAVE_PARMS save{};
         save.dwCallback = 0;
         save.lpfilename = soundName.c_str();
@@ -406,6 +419,7 @@ void TTonwerkFrameKomp::SaveRecording(AnsiString soundName)
         ShowMciError(result);
         if (!AskForSaveName(soundName))
             return;
+        keepExisting = false;
     }
 }
 
@@ -492,6 +506,174 @@ void TTonwerkFrameKomp::TrackBarBalanceKeyDown(TObject* /*Sender*/, Word& Key, T
     case VK_DOWN: Key = 0; break;
     default: break;
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The position row
+
+namespace {
+
+// The row follows the device this often.
+constexpr Cardinal PositionInterval = 50;
+// Track bar keys: an arrow moves a second, Page Up and Page Down five.
+constexpr int PositionLineSize = 1000;
+constexpr int PositionPageSize = 5000;
+// The largest level an 8-bit sample reaches (127 * 256): a recording at 8 bits clips there.
+constexpr int ClippedLevel = 32512;
+
+}  // namespace
+
+AnsiString TTonwerkFrameKomp::FormatPlayTime(DWORD milliseconds)
+{
+    const DWORD seconds = milliseconds / 1000;
+    char text[32];
+    std::snprintf(text, sizeof text, "%u:%02u", static_cast<unsigned>(seconds / 60), static_cast<unsigned>(seconds % 60));
+    return text;
+}
+
+void TTonwerkFrameKomp::SetShowPosition(bool value)
+{
+    if (value == FShowPosition)
+        return;
+    FShowPosition = value;
+    if (value)
+        BuildPositionRow();
+    else
+        RemovePositionRow();
+}
+
+// Built here rather than in the layout record, so that a panel without the row is the one of the
+// record, component for component.
+void TTonwerkFrameKomp::BuildPositionRow()
+{
+    SetHeight(GetHeight() + PositionRowHeight);
+    PanelTrackbars->SetTop(PanelTrackbars->GetTop() + PositionRowHeight);
+
+    PanelPosition = new TPanel(this);
+    PanelPosition->SetName("PanelPosition");
+    PanelPosition->SetBevelInner(bvLowered);
+    PanelPosition->SetHeight(PositionRowHeight);
+    PanelPosition->SetAlign(alTop);  // after the file line: the last of the panel's controls
+    PanelPosition->SetParent(this);
+
+    TrackBarPosition = new TTrackBar(this);
+    TrackBarPosition->SetName("TrackBarPosition");
+    TrackBarPosition->SetBounds(2, 2, 150, 26);
+    TrackBarPosition->SetTickStyle(tsNone);
+    TrackBarPosition->SetLineSize(PositionLineSize);
+    TrackBarPosition->SetPageSize(PositionPageSize);
+    TrackBarPosition->OnChange = TNotifyEvent(this, &TTonwerkFrameKomp::TrackBarPositionChange);
+    TrackBarPosition->SetParent(PanelPosition);
+
+    LabelPosition = new TLabel(this);
+    LabelPosition->SetName("LabelPosition");
+    LabelPosition->SetAutoSize(false);
+    LabelPosition->SetBounds(156, 9, 70, 13);
+    LabelPosition->SetParent(PanelPosition);
+
+    LevelMeterInput = new TLevelMeter(this);
+    LevelMeterInput->SetName("LevelMeterInput");
+    LevelMeterInput->SetBounds(228, 7, 62, 16);
+    LevelMeterInput->SetClipLevel(ClippedLevel);
+    LevelMeterInput->SetParent(PanelPosition);
+
+    TimerPosition = new TTimer(this);
+    TimerPosition->SetName("TimerPosition");
+    TimerPosition->SetEnabled(false);
+    TimerPosition->SetInterval(PositionInterval);
+    TimerPosition->SetOnTimer(TNotifyEvent(this, &TTonwerkFrameKomp::PositionTimerTick));
+
+    FollowDevice();
+}
+
+void TTonwerkFrameKomp::RemovePositionRow()
+{
+    delete TimerPosition;
+    delete PanelPosition;  // with the track bar, the label and the meter on it
+    TimerPosition = nullptr;
+    PanelPosition = nullptr;
+    TrackBarPosition = nullptr;
+    LabelPosition = nullptr;
+    LevelMeterInput = nullptr;
+    PanelTrackbars->SetTop(PanelTrackbars->GetTop() - PositionRowHeight);
+    SetHeight(GetHeight() - PositionRowHeight);
+}
+
+void TTonwerkFrameKomp::FollowDevice()
+{
+    if (TimerPosition == nullptr)
+        return;
+    TimerPosition->SetEnabled(FDeviceID != 0);
+    if (FDeviceID != 0)
+        ShowDeviceState();
+    else
+        ShowIdleRow();
+}
+
+void TTonwerkFrameKomp::PositionTimerTick(TObject* /*Sender*/) { ShowDeviceState(); }
+
+bool TTonwerkFrameKomp::DeviceStatus(DWORD item, DWORD_PTR& value) const
+{
+    MCI_STATUS_PARMS status{};
+    status.dwCallback = 0;
+    status.dwItem = item;
+    if (mciSendCommandA(FDeviceID, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, RecordAddress(status)) != 0)
+        return false;
+    value = status.dwReturn;
+    return true;
+}
+
+// A status the device cannot give leaves the row as it was: twenty error boxes a second would
+// help nobody, and the transport's own commands report what goes wrong.
+void TTonwerkFrameKomp::ShowDeviceState()
+{
+    DWORD_PTR length = 0;
+    if (FRecording) {
+        TrackBarPosition->SetEnabled(false);
+        if (DeviceStatus(MCI_STATUS_LENGTH, length))
+            LabelPosition->SetCaption(FormatPlayTime(static_cast<DWORD>(length)));
+        DWORD_PTR level = 0;
+        if (DeviceStatus(MCI_WAVE_STATUS_LEVEL, level))
+            LevelMeterInput->SetLevels(static_cast<int>(level & 0xFFFF), static_cast<int>((level >> 16) & 0xFFFF));
+        return;
+    }
+    LevelMeterInput->Reset();
+    DWORD_PTR position = 0;
+    if (!FPlaying || !DeviceStatus(MCI_STATUS_LENGTH, length) || !DeviceStatus(MCI_STATUS_POSITION, position))
+        return;
+    FShowingDevicePosition = true;
+    TrackBarPosition->SetMax(static_cast<int>(length));
+    TrackBarPosition->SetPosition(static_cast<int>(position));
+    FShowingDevicePosition = false;
+    TrackBarPosition->SetEnabled(true);
+    LabelPosition->SetCaption(FormatPlayTime(static_cast<DWORD>(position)) + " / " +
+                              FormatPlayTime(static_cast<DWORD>(length)));
+}
+
+void TTonwerkFrameKomp::ShowIdleRow()
+{
+    FShowingDevicePosition = true;
+    TrackBarPosition->SetPosition(0);
+    FShowingDevicePosition = false;
+    TrackBarPosition->SetEnabled(false);
+    LabelPosition->SetCaption("");
+    LevelMeterInput->Reset();
+}
+
+void TTonwerkFrameKomp::TrackBarPositionChange(TObject* /*Sender*/)
+{
+    // Only the user's moves seek, and only a playback, running or paused.
+    if (FShowingDevicePosition || FDeviceID == 0 || !FPlaying || FRecording)
+        return;
+    MCI_SEEK_PARMS seek{};
+    seek.dwCallback = 0;
+    seek.dwTo = static_cast<DWORD>(TrackBarPosition->GetPosition());
+    const MCIERROR result = mciSendCommandA(FDeviceID, MCI_SEEK, MCI_TO | MCI_WAIT, RecordAddress(seek));
+    if (result != 0) {
+        ShowMciError(result);
+        return;
+    }
+    ShowDeviceState();
 }
 
 // ---------------------------------------------------------------------------------------------

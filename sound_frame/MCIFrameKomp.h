@@ -84,8 +84,9 @@ private:
     // Runs the save dialog with the name; on confirm takes the chosen name and its directory.
     bool AskForSaveName(AnsiString& soundName);
     // Saves the stopped recording under the name, asking again after a failed save; an empty
-    // name or a cancel discards it.
-    void SaveRecording(AnsiString soundName);
+    // name or a cancel discards it. With keepExisting, a name that an existing file or folder
+    // takes gives way to the first free name formed from it.
+    void SaveRecording(AnsiString soundName, bool keepExisting);
     // The file line: caption, and a scroll range that follows the label's new width.
     void ShowSoundFileName(const AnsiString& name);
 
@@ -108,6 +109,41 @@ public:
     // Property OnEndRecord (published).
     const TEndRecordEvent& GetOnEndRecord() const { return FOnEndRecord; }
     void SetOnEndRecord(const TEndRecordEvent& value) { FOnEndRecord = value; }
+
+    // ---- The position row ----
+    // Property ShowPosition (published, false by default). True adds a row under the file line
+    // (the panel grows by PositionRowHeight): a track bar of the position that the user moves to
+    // seek while a playback runs or is paused, a time display, and a level meter of what a
+    // recording takes in. While a device is open the row follows it 20 times a second; otherwise
+    // nothing runs. False takes the row away again.
+    bool GetShowPosition() const { return FShowPosition; }
+    void SetShowPosition(bool value);
+    static constexpr int PositionRowHeight = 30;
+
+    // The row's controls, owned by the panel; null while ShowPosition is false.
+    TPanel* PanelPosition = nullptr;
+    TTrackBar* TrackBarPosition = nullptr;
+    TLabel* LabelPosition = nullptr;
+    TLevelMeter* LevelMeterInput = nullptr;
+    TTimer* TimerPosition = nullptr;
+
+    // "m:ss" of a time in milliseconds.
+    static AnsiString FormatPlayTime(DWORD milliseconds);
+
+private:
+    bool FShowPosition = false;
+    bool FShowingDevicePosition = false;  // the row sets the track bar: no seek
+
+    void BuildPositionRow();
+    void RemovePositionRow();
+    // The row's timer runs exactly while a device is open; the row shows the device at once.
+    void FollowDevice();
+    void PositionTimerTick(TObject* Sender);
+    void ShowDeviceState();
+    void ShowIdleRow();
+    void TrackBarPositionChange(TObject* Sender);
+    // An MCI_STATUS item of the open device; false when the device cannot tell it.
+    bool DeviceStatus(DWORD item, DWORD_PTR& value) const;
 };
 
 namespace Mciframekomp {

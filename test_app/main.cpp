@@ -1,5 +1,6 @@
 // The platform's program entry: installs the Qt widget set, hands over to WinMain, then lets the
 // application destroy its forms while the widget set still lives.
+#include <iostream>
 #include <string>
 
 #include <vcl/Forms.h>
@@ -28,6 +29,11 @@ std::string CommandLine(int argc, char** argv)
 int main(int argc, char** argv)
 {
     const auto widgetSet = InstallQtWidgetSet(argc, argv);
+    if (widgetSet == nullptr) {
+        // The program is its windows: without them it would run with nothing to see or close.
+        std::cerr << "TonwerkDlgTest: " << QtNoDisplayReason() << '\n';
+        return 1;
+    }
     std::string commandLine = CommandLine(argc, argv);
     const int result = WinMain(nullptr, nullptr, commandLine.data(), SW_SHOWDEFAULT);
     DoneApplication();

@@ -71,7 +71,6 @@ TComponentsTest::TComponentsTest() : FPreviousDir(std::filesystem::current_path(
 TComponentsTest::~TComponentsTest()
 {
     DoneApplication();
-    FormSoundDlg = nullptr;
     std::filesystem::current_path(FPreviousDir);
     std::error_code ignored;
     std::filesystem::remove_all(WorkDir, ignored);

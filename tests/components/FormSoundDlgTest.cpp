@@ -70,4 +70,23 @@ TEST_F(TFormSoundDlgTest, TwoFormsAtOnceCarryTheSameLayout)
     EXPECT_NE(first->TonwerkFrameKomp1, second->TonwerkFrameKomp1);
 }
 
+// However a dialog form goes (its host deletes it, or the application at the program's end), the
+// shared reference does not outlive it; a form that it does not name leaves it alone.
+TEST_F(TFormSoundDlgTest, DestroyingTheCurrentFormClearsTheSharedReference)
+{
+    auto* older = new TFormSoundDlg(Application);
+    auto* current = new TFormSoundDlg(Application);
+    FormSoundDlg = current;
+
+    delete older;
+    EXPECT_EQ(FormSoundDlg, current);
+
+    delete current;
+    EXPECT_EQ(FormSoundDlg, nullptr);
+
+    FormSoundDlg = new TFormSoundDlg(Application);
+    DoneApplication();
+    EXPECT_EQ(FormSoundDlg, nullptr);
+}
+
 }  // namespace

@@ -45,6 +45,35 @@ TEST_P(TTonwerkFormBeforeExecute, DoesNothingAndReturnsFalse)
 INSTANTIATE_TEST_SUITE_P(TTonwerkForm, TTonwerkFormBeforeExecute, testing::ValuesIn(kOperations),
                          [](const testing::TestParamInfo<TDialogOperation>& info) { return info.param.Name; });
 
+// The program's end destroys the dialog form: the component is then as before its first Execute,
+// and the next Execute creates a form anew, which every operation reaches.
+class TTonwerkFormAfterDoneApplication : public TTonwerkFormBeforeExecute {};
+
+TEST_P(TTonwerkFormAfterDoneApplication, StartsAfreshWithANewDialog)
+{
+    TTonwerkForm component(nullptr);
+    const AnsiString sound = WriteWave("Test1.wav", 2s);
+    component.Execute(sound, false);
+    ASSERT_NE(FormSoundDlg, nullptr);
+
+    DoneApplication();
+
+    EXPECT_EQ(FormSoundDlg, nullptr);
+    EXPECT_FALSE(GetParam().Call(component));
+    EXPECT_EQ(Application->GetComponentCount(), 0);
+
+    component.Execute(sound, false);
+    ASSERT_NE(FormSoundDlg, nullptr);
+    EXPECT_EQ(DialogFormCount(), 1);
+    EXPECT_TRUE(FormSoundDlg->GetVisible());
+    EXPECT_EQ(FileLine(Frame(FormSoundDlg)), sound);
+    EXPECT_TRUE(GetParam().Call(component));
+    EXPECT_TRUE(Ui.GetEntries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(TTonwerkForm, TTonwerkFormAfterDoneApplication, testing::ValuesIn(kOperations),
+                         [](const testing::TestParamInfo<TDialogOperation>& info) { return info.param.Name; });
+
 // ---------------------------------------------------------------------------------------------
 // Execute
 
@@ -397,7 +426,6 @@ TEST_F(TTonwerkFormOutlivedTest, DialogDestroyedFirstLeavesNothingToTakeBack)
     ASSERT_TRUE(component.Record());
 
     DoneApplication();  // the program ends: forms first
-    FormSoundDlg = nullptr;
 
     EXPECT_TRUE(Journal.empty());  // a recording is not passed on when its panel is destroyed
     EXPECT_EQ(mciGetOpenDeviceCount(), 0u);

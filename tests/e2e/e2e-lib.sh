@@ -1,11 +1,11 @@
 # shellcheck shell=bash
 # Helpers of the end-to-end tests, sourced by each scenario: the built test program on the test
-# display (scripts/xvfb.sh) with the private PulseAudio server (scripts/pulse-server.sh), windows
+# display (scripts/xvfb.sh) with a private sound server (PULSE_SERVER names it), windows
 # found by name, clicks at the places the layout records give, screenshots and the sound that
 # reaches the null sink's monitor.
 #
 # From CTest: TONWERK_PROGRAM (the program), TONWERK_SOURCE_DIR, E2E_DIR (the build folder of
-# these tests: xvfb/, pulse/, work/, screenshots/).
+# these tests: xvfb/, work/, screenshots/), PULSE_SERVER (the sound server's fixture).
 set -euo pipefail
 
 : "${TONWERK_PROGRAM:?the test program}" "${TONWERK_SOURCE_DIR:?the source tree}" "${E2E_DIR:?the e2e build folder}"
@@ -28,7 +28,8 @@ for tool in xdotool xprop import identify sox soxi parec pactl; do
 done
 
 DISPLAY=$(bash "$TONWERK_SOURCE_DIR/scripts/xvfb.sh" env "$E2E_DIR/xvfb") || fail "the test display does not run"
-PULSE_SERVER=$(bash "$TONWERK_SOURCE_DIR/scripts/pulse-server.sh" env "$E2E_DIR/pulse") || fail "the private sound server does not run"
+[ -n "${PULSE_SERVER:-}" ] || fail "PULSE_SERVER names no sound server"
+timeout 5 pactl info >/dev/null 2>&1 || fail "the sound server at $PULSE_SERVER does not answer"
 export DISPLAY PULSE_SERVER QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 # Under AddressSanitizer: libxkbcommon-x11 (Qt's X11 keyboard set-up) hands strndup a buffer that

@@ -2,7 +2,9 @@
 # copies the host program's sources out of the source tree, then configures, builds and runs the
 # host program against the installed package.
 #   cmake -DBUILD_DIR=... -DHOST_SOURCE_DIR=... -DWORK_DIR=... -DGENERATOR=... -DCXX_COMPILER=...
-#         [-DMAKE_PROGRAM=...] [-DBUILD_TYPE=...] [-DHOST_FLAGS=...] -P RunHostProgram.cmake
+#         [-DMAKE_PROGRAM=...] [-DBUILD_TYPE=...] [-DHOST_FLAGS=...] [-DHOST_PROGRAM=...]
+#         -P RunHostProgram.cmake
+# HOST_PROGRAM names the built program to run; without it the program is only built.
 foreach(var BUILD_DIR HOST_SOURCE_DIR WORK_DIR GENERATOR CXX_COMPILER)
     if(NOT ${var})
         message(FATAL_ERROR "RunHostProgram: ${var} is not set")
@@ -58,4 +60,6 @@ if(NOT from_installation)
 endif()
 
 run("Building the host program" ${CMAKE_COMMAND} --build ${build})
-run("Running the host program" ${build}/tonwerk_host)
+if(HOST_PROGRAM)
+    run("Running the host program" ${build}/${HOST_PROGRAM})
+endif()

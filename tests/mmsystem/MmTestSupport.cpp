@@ -175,6 +175,13 @@ std::vector<std::int16_t> ReadSamples16(const fs::path& path)
     return samples;
 }
 
+std::vector<std::int16_t> FromFirstSound(const std::vector<std::int16_t>& output)
+{
+    auto first = std::find_if(output.begin(), output.end(), [](std::int16_t s) { return s != 0; });
+    const auto frameStart = (first - output.begin()) / 2 * 2;
+    return {output.begin() + frameStart, output.end()};
+}
+
 std::vector<std::string> FolderEntries(const fs::path& folder)
 {
     std::vector<std::string> names;

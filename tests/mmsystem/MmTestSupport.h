@@ -102,6 +102,8 @@ void WriteWaveFile(const fs::path& path, const TSoundSpec& sound, const std::vec
 std::vector<unsigned char> ReadBytes(const fs::path& path);
 void WriteBytes(const fs::path& path, const std::vector<unsigned char>& bytes);
 std::vector<std::int16_t> ReadSamples16(const fs::path& path);
+// Stereo output from its first sound on: the device plays silence until the playback starts.
+std::vector<std::int16_t> FromFirstSound(const std::vector<std::int16_t>& output);
 
 // The files in a folder, by name.
 std::vector<std::string> FolderEntries(const fs::path& folder);

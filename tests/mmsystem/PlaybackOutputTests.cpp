@@ -29,14 +29,6 @@ std::vector<std::int16_t> ExpectedOutput(const std::vector<std::int16_t>& sample
     return output;
 }
 
-// The output from its first sound on: the device plays silence until the playback starts.
-std::vector<std::int16_t> FromFirstSound(const std::vector<std::int16_t>& output)
-{
-    auto first = std::find_if(output.begin(), output.end(), [](std::int16_t s) { return s != 0; });
-    const auto frameStart = (first - output.begin()) / 2 * 2;
-    return {output.begin() + frameStart, output.end()};
-}
-
 ::testing::AssertionResult SamplesMatch(const std::vector<std::int16_t>& actual, const std::vector<std::int16_t>& expected)
 {
     if (actual.size() < expected.size())

@@ -1,11 +1,12 @@
-// Playback and recording through a real sound server: the private PulseAudio server with a null
-// sink that the test fixture starts (PULSE_SERVER names it). Its monitor is the default source,
+// Playback and recording through a real sound server: a private PulseAudio or PipeWire server
+// with a null sink that the test fixture starts (PULSE_SERVER names it). Its monitor is the default source,
 // so a recording hears what was played.
 #include "MmTestSupport.h"
 
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 #include <optional>
 #include <atomic>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <numbers>
 #include <thread>
 
@@ -122,6 +124,12 @@ TEST_F(PulseServer, RecordingFromTheMonitorHoldsWhatWasPlayed)
     EXPECT_NEAR(Frequency(heard, start + 2 * quarter + quarter / 4, quarter, rate), 1000, 15);
 }
 
+bool ServerIsPipeWire()
+{
+    const char* script = std::getenv("TONWERK_SOUND_SERVER_SCRIPT");
+    return script != nullptr && std::strstr(script, "pipewire") != nullptr;
+}
+
 // A constant level: its start and its end show to the frame in what the monitor records.
 std::vector<std::int16_t> Level(std::int16_t value, double seconds, int rate)
 {
@@ -171,6 +179,42 @@ TEST_F(PulseServer, PlaysThroughTheServerItself)
     ASSERT_EQ(Play(device), 0u);
     EXPECT_STREQ(Statistics(device).Backend, "pulse");
     ASSERT_EQ(Generic(device, MCI_CLOSE), 0u);
+}
+
+// What a desktop's mixer lists for the program's streams.
+std::string SinkInputs()
+{
+    std::string listing;
+    if (FILE* pactl = popen("pactl list sink-inputs 2>&1", "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, pactl) != nullptr)
+            listing += line;
+        pclose(pactl);
+    }
+    return listing;
+}
+
+TEST_F(PulseServer, TheMixerListsTheProgramAndTheSoundByName)
+{
+    WriteWaveFile("Ansage.wav", {2, 44100, 16}, Level(8000, 2.0, 44100));
+    const auto listed = [&] {
+        const MCIDEVICEID device = OpenFile("Ansage.wav");
+        EXPECT_EQ(Play(device), 0u);
+        const std::string listing = SinkInputs();
+        EXPECT_EQ(Generic(device, MCI_CLOSE), 0u);
+        return listing;
+    };
+    const std::string listing = listed();
+    EXPECT_NE(listing.find("application.name = \"Tonwerk\""), std::string::npos) << listing;
+    EXPECT_NE(listing.find("media.name = \"Ansage.wav\""), std::string::npos);
+    EXPECT_NE(listing.find("media.role = \"production\""), std::string::npos);
+    EXPECT_NE(listing.find("application.icon_name = "), std::string::npos);
+
+    // A host program names itself the way every client of the server can.
+    setenv("PULSE_PROP_application.name", "Hostprogramm", 1);
+    const std::string named = listed();
+    unsetenv("PULSE_PROP_application.name");
+    EXPECT_NE(named.find("application.name = \"Hostprogramm\""), std::string::npos) << named;
 }
 
 // The panel closes the device on the successful notice: nothing of the sound may be cut then.
@@ -307,7 +351,11 @@ TEST_P(RecordingLength, HoldsTheTimeItRan)
     ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
     sf_close(file);
     const double seconds = std::chrono::duration<double>(ran).count();
-    EXPECT_NEAR(static_cast<double>(info.frames) / rate, seconds, 0.02)
+    // Each start may hold the server's last period from before it: PipeWire's is 1024 frames at
+    // 48 kHz, 21 ms, which its first delivery holds.
+    const double starts = c.PauseFor.count() > 0 ? 2 : 1;
+    const double perStart = ServerIsPipeWire() ? 0.03 : 0.02;
+    EXPECT_NEAR(static_cast<double>(info.frames) / rate, seconds, perStart * starts)
         << "the recording ran for " << seconds << " s";
 }
 
@@ -320,6 +368,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 // A second server of the test's own, stopped in the middle of a playback or a recording.
+// TONWERK_SOUND_SERVER_SCRIPT names the script of the kind of server the fixture runs.
+int RunServerScript(const std::string& arguments)
+{
+    const char* script = std::getenv("TONWERK_SOUND_SERVER_SCRIPT");
+    if (script == nullptr) {
+        ADD_FAILURE() << "TONWERK_SOUND_SERVER_SCRIPT names no sound-server script";
+        return -1;
+    }
+    return std::system(("bash " + std::string(script) + " " + arguments).c_str());
+}
+
 struct TLostCase {
     const char* Name;
     bool Recording;
@@ -331,7 +390,7 @@ class LostServer : public PulseServer, public ::testing::WithParamInterface<TLos
 protected:
     void TearDown() override
     {
-        std::system(("bash " PULSE_SERVER_SCRIPT " stop " + (Scratch() / "lost").string()).c_str());
+        RunServerScript("stop " + (Scratch() / "lost").string());
         PulseServer::TearDown();
     }
 };
@@ -339,7 +398,7 @@ protected:
 TEST_P(LostServer, PostsFailureToThePendingNotice)
 {
     const std::string folder = (Scratch() / "lost").string();
-    ASSERT_EQ(std::system(("bash " PULSE_SERVER_SCRIPT " start " + folder + " >/dev/null").c_str()), 0);
+    ASSERT_EQ(RunServerScript("start " + folder + " >/dev/null"), 0);
     const std::string previous = std::getenv("PULSE_SERVER");
     setenv("PULSE_SERVER", ("unix:" + folder + "/native").c_str(), 1);
 
@@ -351,7 +410,7 @@ TEST_P(LostServer, PostsFailureToThePendingNotice)
         const MCI_WAVE_STATISTICS statistics = Statistics(device);
         return statistics.FramesPlayed + statistics.FramesRecorded > 0;
     }));
-    ASSERT_EQ(std::system(("bash " PULSE_SERVER_SCRIPT " stop " + folder).c_str()), 0);
+    ASSERT_EQ(RunServerScript("stop " + folder), 0);
     ASSERT_TRUE(Log.WaitForCount(1));
     EXPECT_EQ(Log.Notices()[0], (TNotice{window, MCI_NOTIFY_FAILURE, static_cast<LPARAM>(device)}));
     ASSERT_EQ(Generic(device, MCI_CLOSE), 0u);
@@ -374,26 +433,39 @@ protected:
         if (IsSkipped())
             return;
         FFolder = (Scratch() / "stalled").string();
-        ASSERT_EQ(std::system(("bash " PULSE_SERVER_SCRIPT " start " + FFolder + " >/dev/null").c_str()), 0);
+        ASSERT_EQ(RunServerScript("start " + FFolder + " >/dev/null"), 0);
         FPrevious = std::getenv("PULSE_SERVER");
         setenv("PULSE_SERVER", ("unix:" + FFolder + "/native").c_str(), 1);
-        std::ifstream pidFile(FFolder + "/pid");
-        pidFile >> FPid;
-        ASSERT_GT(FPid, 0);
+        // Every process of the server: PulseAudio's, or PipeWire's three.
+        for (const fs::directory_entry& entry : fs::directory_iterator(FFolder)) {
+            const std::string name = entry.path().filename().string();
+            if (name != "pid" && entry.path().extension() != ".pid")
+                continue;
+            std::ifstream pidFile(entry.path());
+            pid_t pid = 0;
+            if (pidFile >> pid && pid > 0)
+                FPids.push_back(pid);
+        }
+        ASSERT_FALSE(FPids.empty()) << "the server's processes";
     }
 
     void TearDown() override
     {
-        if (FPid > 0) {
-            kill(FPid, SIGCONT);
-            std::system(("bash " PULSE_SERVER_SCRIPT " stop " + FFolder).c_str());
+        if (!FPids.empty()) {
+            Signal(SIGCONT);
+            RunServerScript("stop " + FFolder);
             setenv("PULSE_SERVER", FPrevious.c_str(), 1);
         }
         PulseServer::TearDown();
     }
 
-    void Freeze() { ASSERT_EQ(kill(FPid, SIGSTOP), 0); }
-    void Thaw() { ASSERT_EQ(kill(FPid, SIGCONT), 0); }
+    void Signal(int signal)
+    {
+        for (pid_t pid : FPids)
+            kill(pid, signal);
+    }
+    void Freeze() { Signal(SIGSTOP); }
+    void Thaw() { Signal(SIGCONT); }
 
     // Runs the command and tells how long it took.
     static TClock::duration Timed(const std::function<void()>& command)
@@ -406,7 +478,7 @@ protected:
 private:
     std::string FFolder;
     std::string FPrevious;
-    pid_t FPid = 0;
+    std::vector<pid_t> FPids;
 };
 
 TEST_F(StalledServer, APlaybackFailsSoonAndNoCommandWaitsForTheServer)
@@ -464,7 +536,14 @@ TEST_F(StalledServer, ARecordingKeepsWhatTheServerDeliversOnceItRunsAgain)
     ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
     sf_close(file);
     const double ran = std::chrono::duration<double>(stopped - started).count();
-    EXPECT_NEAR(static_cast<double>(info.frames) / rate, ran, 0.25) << "the recording ran for " << ran << " s";
+    const double held = static_cast<double>(info.frames) / rate;
+    // PulseAudio's null sink renders the time it was stopped once it runs again, and every
+    // frame of it is kept; PipeWire's renders part of it.
+    if (ServerIsPipeWire())
+        EXPECT_GT(held, ran - 5.0) << "the recording ran for " << ran << " s, 5 s of it frozen";
+    else
+        EXPECT_NEAR(held, ran, 0.25) << "the recording ran for " << ran << " s";
+    EXPECT_LE(held, ran + 0.05) << "nothing invented";
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
+#include <regex>
 #include <vector>
 
 namespace frame_test {
@@ -79,6 +81,43 @@ TEST_F(PulseFrameTest, RecordingHearsAnotherPanelsPlayback)
     // The tone was played at half of full scale; what came back is clearly not silence.
     EXPECT_GT(Peak(scratch.Path() / "gehoert.wav"), 0.2);
     EXPECT_TRUE(ui.GetEntries().empty());
+}
+
+TEST_F(PulseFrameTest, TheLevelMeterHearsAToneIntoTheSinkAndFallsToZeroInSilence)
+{
+    frame->SetShowPosition(true);
+    struct TDiscard {
+        void EndRecord(TObject*, bool& doStandard, AnsiString& soundName)
+        {
+            doStandard = false;
+            soundName.clear();
+        }
+    } discard;
+    frame->SetOnEndRecord(TEndRecordEvent(&discard, &TDiscard::EndRecord));
+    TLevelMeter& meter = *frame->LevelMeterInput;
+    const auto level = [&meter](TLevelMeter::TChannel channel) { return meter.GetLevel(channel); };
+    TTonwerkFrameKomp player(nullptr);
+    ASSERT_TRUE(player.LoadSound(Tone("ton.wav", 1.5)));
+
+    frame->ToolButtonRecord->UserClick();
+    ASSERT_TRUE(ui.GetEntries().empty()) << ::testing::PrintToString(ui.Messages());
+    player.ToolButtonPlay->UserClick();
+    // The tone is played at half of full scale into both channels of the sink.
+    ASSERT_TRUE(WaitUntil([&] { return level(TLevelMeter::chLeft) > 8000 && level(TLevelMeter::chRight) > 8000; }));
+    int peak = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        peak = std::max({peak, level(TLevelMeter::chLeft), level(TLevelMeter::chRight)});
+        return Stopped(player);
+    }));
+    EXPECT_LT(peak, 24000) << "half of full scale, not more";
+    EXPECT_FALSE(meter.GetClipLit(TLevelMeter::chLeft));
+    ASSERT_TRUE(WaitUntil([&] { return level(TLevelMeter::chLeft) == 0 && level(TLevelMeter::chRight) == 0; }));
+    EXPECT_TRUE(std::regex_match(frame->LabelPosition->GetCaption(), std::regex("0:0[1-9]")))
+        << frame->LabelPosition->GetCaption();
+
+    frame->ToolButtonStop->UserClick();
+    EXPECT_FALSE(frame->TimerPosition->GetEnabled());
+    EXPECT_TRUE(ui.GetEntries().empty()) << ::testing::PrintToString(ui.Messages());
 }
 
 }  // namespace

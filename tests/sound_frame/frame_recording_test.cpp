@@ -4,6 +4,11 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+
 namespace frame_test {
 namespace {
 
@@ -189,6 +194,108 @@ TEST_P(EndRecordTest, SavesWhereHandlerAndDialogSay)
 
 INSTANTIATE_TEST_SUITE_P(Cases, EndRecordTest, ::testing::ValuesIn(EndRecordCases),
                          [](const auto& info) { return std::string(info.param.Title); });
+
+// A proposed name that the user did not confirm never replaces an existing file: a cancel saves
+// beside it. A name confirmed in the dialog, or set by the host without a dialog, is saved as given.
+struct TExistingNameCase {
+    const char* Title;
+    std::vector<const char*> Existing;  // tone files present before, inside the scratch directory
+    bool LoadFirstDuringRecording;      // LoadSound of the first one makes it the proposed name
+    enum { Cancel, ConfirmProposal, HostNamesIt } How;
+    const char* HostName;               // for HostNamesIt
+    const char* Saved;                  // receives the recording
+    bool CaptionInScratch;              // the file line names Saved with the scratch directory
+};
+
+void PrintTo(const TExistingNameCase& c, std::ostream* os) { *os << c.Title; }
+
+const TExistingNameCase ExistingNameCases[] = {
+    {"CancelKeepsTheLoadedFile", {"wichtig.wav"}, true, TExistingNameCase::Cancel, nullptr, "wichtig (2).wav", true},
+    {"CancelKeepsUnnamedAndItsNextNumber", {"Unnamed.wav", "Unnamed (2).wav"}, false, TExistingNameCase::Cancel,
+     nullptr, "Unnamed (3).wav", false},
+    {"ConfirmedProposalIsReplaced", {"wichtig.wav"}, true, TExistingNameCase::ConfirmProposal, nullptr, "wichtig.wav",
+     true},
+    {"HostNameIsReplaced", {"Default.wav"}, false, TExistingNameCase::HostNamesIt, "Default.wav", "Default.wav",
+     false},
+    {"HostNameWithoutDialogBesideAnother", {"Unnamed.wav"}, false, TExistingNameCase::HostNamesIt, "Default.wav",
+     "Default.wav", false},
+};
+
+class ExistingNameTest : public RecordingTest, public ::testing::WithParamInterface<TExistingNameCase> {
+protected:
+    static std::string Bytes(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+};
+
+TEST_P(ExistingNameTest, OnlyAChosenNameReplacesAFile)
+{
+    const TExistingNameCase& c = GetParam();
+    std::map<std::string, std::string> before;
+    double seconds = 0.1;
+    for (const char* name : c.Existing) {
+        WriteTone(InScratch(name), seconds += 0.1);  // each of its own length, so of its own bytes
+        before[name] = Bytes(InScratch(name));
+    }
+    TEndRecordHost host = TEndRecordHost::Naming(c.HostName == nullptr ? "" : c.HostName);
+    if (c.How == TExistingNameCase::HostNamesIt)
+        frame->SetOnEndRecord(host.Event());
+    if (c.How == TExistingNameCase::Cancel)
+        ui.CancelFileDialog();
+    if (c.How == TExistingNameCase::ConfirmProposal)
+        ui.ConfirmFileDialog(scratch / c.Existing[0]);
+
+    RecordSomething();
+    if (c.LoadFirstDuringRecording) {
+        ASSERT_TRUE(frame->LoadSound(scratch / c.Existing[0]));
+    }
+    frame->ToolButtonStop->UserClick();
+
+    EXPECT_TRUE(ui.AllAnswered());
+    EXPECT_TRUE(ui.Messages().empty());
+    EXPECT_EQ(Caption(), c.CaptionInScratch ? scratch / c.Saved : AnsiString(c.Saved));
+    // The recording, in the panel's format, not a tone file.
+    const TWaveInfo saved = ReadWaveInfo(InScratch(c.Saved));
+    EXPECT_EQ(saved.Channels, 2);
+    EXPECT_EQ(saved.SampleRate, 44100);
+    for (const auto& [name, bytes] : before) {
+        if (name != c.Saved) {
+            EXPECT_EQ(Bytes(InScratch(name)), bytes) << name << " was changed";
+        }
+    }
+    std::vector<AnsiString> expectedFiles(c.Existing.begin(), c.Existing.end());
+    expectedFiles.push_back(c.Saved);
+    std::sort(expectedFiles.begin(), expectedFiles.end());
+    expectedFiles.erase(std::unique(expectedFiles.begin(), expectedFiles.end()), expectedFiles.end());
+    EXPECT_EQ(scratch.FileNames(), expectedFiles);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExistingNameTest, ::testing::ValuesIn(ExistingNameCases),
+                         [](const auto& info) { return std::string(info.param.Title); });
+
+// A cancelled proposal that cannot be saved is offered again; an existing file the user then
+// confirms is chosen, and so replaced.
+TEST_F(RecordingTest, ExistingNameConfirmedAfterAFailedSaveIsReplaced)
+{
+    WriteTone(InScratch("wichtig.wav"), 0.2);
+    ui.CancelFileDialog();
+    ui.AcknowledgeMessage();
+    ui.ConfirmFileDialog(scratch / "wichtig.wav");
+    RecordSomething();
+    ASSERT_TRUE(frame->LoadSound(scratch / "fehlt/x.wav"));
+    frame->ToolButtonStop->UserClick();
+
+    EXPECT_EQ(ui.Messages(), std::vector<AnsiString>{ErrorText(MCIERR_SAVE_FOLDER_MISSING)});
+    const auto dialogs = ui.EntriesOf(TScriptedUserInterface::TKind::SaveDialog);
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[1].Dialog.FileName, scratch / "fehlt/x.wav");
+    EXPECT_TRUE(ui.AllAnswered());
+    EXPECT_EQ(Caption(), scratch / "wichtig.wav");
+    EXPECT_EQ(ReadWaveInfo(InScratch("wichtig.wav")).SampleRate, 44100);
+    EXPECT_EQ(scratch.FileNames(), std::vector<AnsiString>{"wichtig.wav"});
+}
 
 // All sixteen choices of the three radio groups, read back from the saved files.
 struct TFormatCase {
@@ -459,18 +566,48 @@ TEST_F(RecordingTest, PlayAndRecordDuringARecordingAreRefused)
     EXPECT_GT(ReadWaveInfo(InScratch("take.wav")).Frames, 0);
 }
 
-TEST_F(RecordingTest, RecordDuringAPlaybackEndsThePlaybackFirst)
+// The four transport buttons as the user sees them.
+struct TButtonStates {
+    bool PlayDown, PlayEnabled, StopDown, StopEnabled, PauseDown, PauseEnabled, RecordDown, RecordEnabled;
+    friend bool operator==(const TButtonStates&, const TButtonStates&) = default;
+};
+
+void PrintTo(const TButtonStates& b, std::ostream* os)
 {
+    const auto one = [os](const char* name, bool down, bool enabled) {
+        *os << name << (down ? " down" : " up") << (enabled ? "" : " disabled") << "; ";
+    };
+    one("play", b.PlayDown, b.PlayEnabled);
+    one("stop", b.StopDown, b.StopEnabled);
+    one("pause", b.PauseDown, b.PauseEnabled);
+    one("record", b.RecordDown, b.RecordEnabled);
+}
+
+TButtonStates ButtonsOf(const TTonwerkFrameKomp& frame)
+{
+    return {frame.ToolButtonPlay->GetDown(),   frame.ToolButtonPlay->GetEnabled(),
+            frame.ToolButtonStop->GetDown(),   frame.ToolButtonStop->GetEnabled(),
+            frame.ToolButtonPause->GetDown(),  frame.ToolButtonPause->GetEnabled(),
+            frame.ToolButtonRecord->GetDown(), frame.ToolButtonRecord->GetEnabled()};
+}
+
+// A record click during a playback ends the playback first; the buttons then show a recording.
+class RecordDuringAPlaybackTest : public RecordingTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RecordDuringAPlaybackTest, EndsThePlaybackFirst)
+{
+    const bool paused = GetParam();
     ASSERT_TRUE(frame->LoadSound(Tone("ton.wav", 5)));
     frame->ToolButtonPlay->UserClick();
     const MCIDEVICEID playback = OpenDevice();
-    frame->ToolButtonPause->UserClick();
     ASSERT_NE(playback, 0u);
+    if (paused)
+        frame->ToolButtonPause->UserClick();
 
     RecordSomething();
     EXPECT_NE(OpenDevice(), playback);
-    EXPECT_FALSE(frame->ToolButtonPause->GetDown());  // released with the playback
-    EXPECT_TRUE(frame->ToolButtonRecord->GetDown());
+    const TButtonStates recording = {false, true, false, true, false, true, true, true};
+    EXPECT_EQ(ButtonsOf(*frame), recording);
 
     TEndRecordHost host = TEndRecordHost::Naming("take.wav");
     frame->SetOnEndRecord(host.Event());
@@ -480,6 +617,69 @@ TEST_F(RecordingTest, RecordDuringAPlaybackEndsThePlaybackFirst)
     EXPECT_EQ(mciGetOpenDeviceCount(), 0u);
     EXPECT_TRUE(ui.GetEntries().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Playback, RecordDuringAPlaybackTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Paused" : "Running"); });
+
+// A record command that fails leaves the buttons as the click found them, but for the record
+// button, which it releases. A playback that the click ended stays ended, as after a stop.
+struct TFailedRecordCase {
+    const char* Title;
+    void (*Before)(TTonwerkFrameKomp& frame, const AnsiString& tone);
+    bool EndsAPlayback;
+};
+
+void PrintTo(const TFailedRecordCase& c, std::ostream* os) { *os << c.Title; }
+
+const TFailedRecordCase FailedRecordCases[] = {
+    {"NoFileYet", [](TTonwerkFrameKomp&, const AnsiString&) {}, false},
+    {"FileTaken", [](TTonwerkFrameKomp& f, const AnsiString& tone) { f.LoadSound(tone); }, false},
+    {"PausePressedWhileIdle",
+     [](TTonwerkFrameKomp& f, const AnsiString& tone) {
+         f.LoadSound(tone);
+         f.ToolButtonPause->UserClick();
+     },
+     false},
+    {"AfterAPausedPlaybackWasStopped",
+     [](TTonwerkFrameKomp& f, const AnsiString& tone) {
+         f.LoadSound(tone);
+         f.ToolButtonPlay->UserClick();
+         f.ToolButtonPause->UserClick();
+         f.ToolButtonStop->UserClick();
+     },
+     false},
+    {"DuringAPlayback",
+     [](TTonwerkFrameKomp& f, const AnsiString& tone) {
+         f.LoadSound(tone);
+         f.ToolButtonPlay->UserClick();
+     },
+     true},
+};
+
+class FailedRecordTest : public RecordingTest, public ::testing::WithParamInterface<TFailedRecordCase> {};
+
+TEST_P(FailedRecordTest, LeavesTheButtonsAsTheClickFoundThem)
+{
+    const TFailedRecordCase& c = GetParam();
+    c.Before(*frame, Tone("ton.wav", 5));
+    ASSERT_TRUE(ui.GetEntries().empty());
+    TButtonStates expected = ButtonsOf(*frame);
+    if (c.EndsAPlayback)
+        expected = {false, true, true, true, false, true, false, true};
+    {
+        // No sound input: the device opens, the record command fails.
+        TEnvironmentVariable driver("SDL_AUDIODRIVER", "keiner");
+        ui.AcknowledgeMessage();
+        frame->ToolButtonRecord->UserClick();
+    }
+    EXPECT_EQ(ui.Messages(), std::vector<AnsiString>{ErrorText(MCIERR_NO_INPUT_DEVICE)});
+    EXPECT_EQ(mciGetOpenDeviceCount(), 0u);
+    expected.RecordDown = false;
+    EXPECT_EQ(ButtonsOf(*frame), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailedRecordTest, ::testing::ValuesIn(FailedRecordCases),
+                         [](const auto& info) { return std::string(info.param.Title); });
 
 }  // namespace
 }  // namespace frame_test

@@ -2,6 +2,8 @@
 // sliders' key filters.
 #include "FrameTestSupport.h"
 
+#include <CaseNames.h>
+
 namespace frame_test {
 namespace {
 
@@ -45,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(DeviceVolumes, VolumeSetUpTest,
                                            TConstructionCase{{8192, 16384}, 49151, 49152, {8191, 16384}},
                                            TConstructionCase{{65535, 0}, 0, 0, {65535, 0}},
                                            TConstructionCase{{0, 65535}, 0, 65535, {0, 65535}},
-                                           TConstructionCase{{0, 0}, 65535, 32767, {0, 0}}));
+                                           TConstructionCase{{0, 0}, 65535, 32767, {0, 0}}),
+                         testcase::PrintedName());
 
 class VolumeTest : public TFrameTest {
 protected:
@@ -88,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(Positions, SliderVolumeTest,
                                            TSliderCase{0, 32768, {65534, 65535}},
                                            TSliderCase{1, 32767, {65534, 65534}},
                                            TSliderCase{32767, 16384, {32768, 16384}},
-                                           TSliderCase{58982, 32768, {6552, 6553}}));
+                                           TSliderCase{58982, 32768, {6552, 6553}}),
+                         testcase::PrintedName());
 
 TEST_F(VolumeTest, MuteAtFullLevelGoesToATenthAndBack)
 {

@@ -7,7 +7,6 @@
 #include <ostream>
 #include <vector>
 
-#include <FormDlg.h>
 #include <TonwerkDlgTest.h>
 #include <vcl/Forms.h>
 
@@ -87,7 +86,6 @@ void TTestProgramFixture::TearDown()
 {
     DoneApplication();
     // The application has destroyed the forms it owned: the program starts afresh.
-    FormSoundDlg = nullptr;
     TestForm = nullptr;
     fs::current_path(FPreviousDir);
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <CaseNames.h>
+
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::StartsWith;
@@ -512,6 +514,6 @@ TEST_P(CoreLayoutLoaderFaults, NameTheRecordAndTheLine)
     EXPECT_EQ(host.GetComponentCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CoreLayoutLoaderFaults, testing::ValuesIn(LoaderFaults));
+INSTANTIATE_TEST_SUITE_P(Table, CoreLayoutLoaderFaults, testing::ValuesIn(LoaderFaults), testcase::PrintedName());
 
 } // namespace

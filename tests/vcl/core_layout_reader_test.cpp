@@ -9,6 +9,8 @@
 #include <ostream>
 #include <string>
 
+#include <CaseNames.h>
+
 using testing::HasSubstr;
 using testing::StartsWith;
 
@@ -131,7 +133,7 @@ TEST_P(CoreLayoutValues, ReadsTheValue)
     EXPECT_EQ(record.Properties[1].Line, 3 + valueLines);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CoreLayoutValues, testing::ValuesIn(ValueCases));
+INSTANTIATE_TEST_SUITE_P(Table, CoreLayoutValues, testing::ValuesIn(ValueCases), testcase::PrintedName());
 
 TEST(CoreLayoutReader, ReadsObjectsPropertiesAndLines)
 {
@@ -268,7 +270,7 @@ TEST_P(CoreLayoutFaults, NameTheRecordAndTheLine)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CoreLayoutFaults, testing::ValuesIn(FaultCases));
+INSTANTIATE_TEST_SUITE_P(Table, CoreLayoutFaults, testing::ValuesIn(FaultCases), testcase::PrintedName());
 
 TEST(CoreLayoutReader, RefusesDeepNestingWithoutExhaustingTheStack)
 {

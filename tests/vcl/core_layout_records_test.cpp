@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <CaseNames.h>
+
 #include "record_files.h"
 
 using testing::ElementsAre;
@@ -1125,7 +1127,7 @@ TEST_P(CoreFrameFaults, NameTheRecordAndTheLineAndLeaveNothingBehind)
     EXPECT_EQ(LiveStandIns, liveBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CoreFrameFaults, testing::ValuesIn(FrameFaults));
+INSTANTIATE_TEST_SUITE_P(Table, CoreFrameFaults, testing::ValuesIn(FrameFaults), testcase::PrintedName());
 
 // ---------------------------------------------------------------------------------------------
 // The dialog form, holding the frame inline

@@ -6,9 +6,12 @@
 #include <fstream>
 #include <ostream>
 
+#include <CaseNames.h>
+
 namespace {
 
 struct TFileNameCase {
+    const char* Label;
     const char* FileName;
     const char* Path;
     const char* Name;
@@ -17,21 +20,21 @@ struct TFileNameCase {
 
 #ifndef _WIN32
 const TFileNameCase FileNameCases[] = {
-    {"/home/user/sounds/a.wav", "/home/user/sounds/", "a.wav", ".wav"},
-    {"/home/user/sounds/", "/home/user/sounds/", "", ""},
-    {"/home/user/sounds", "/home/user/", "sounds", ""},
-    {"a.wav", "", "a.wav", ".wav"},
-    {"Default", "", "Default", ""},
-    {"/tmp/take.one/raw", "/tmp/take.one/", "raw", ""},
-    {"/tmp/take.one/raw.v2.wav", "/tmp/take.one/", "raw.v2.wav", ".wav"},
-    {"/a/.wav", "/a/", ".wav", ".wav"},
-    {".bashrc", "", ".bashrc", ".bashrc"},
-    {"name.", "", "name.", "."},
-    {"/", "/", "", ""},
-    {"", "", "", ""},
+    {"file in a folder", "/home/user/sounds/a.wav", "/home/user/sounds/", "a.wav", ".wav"},
+    {"folder with a delimiter", "/home/user/sounds/", "/home/user/sounds/", "", ""},
+    {"folder without a delimiter", "/home/user/sounds", "/home/user/", "sounds", ""},
+    {"bare name", "a.wav", "", "a.wav", ".wav"},
+    {"bare name without extension", "Default", "", "Default", ""},
+    {"dotted folder", "/tmp/take.one/raw", "/tmp/take.one/", "raw", ""},
+    {"dotted folder and name", "/tmp/take.one/raw.v2.wav", "/tmp/take.one/", "raw.v2.wav", ".wav"},
+    {"only an extension", "/a/.wav", "/a/", ".wav", ".wav"},
+    {"hidden file", ".bashrc", "", ".bashrc", ".bashrc"},
+    {"trailing dot", "name.", "", "name.", "."},
+    {"root", "/", "/", "", ""},
+    {"empty", "", "", "", ""},
     // A backslash and a colon are ordinary name characters here.
-    {"C:\\Klang\\a.wav", "", "C:\\Klang\\a.wav", ".wav"},
-    {"E:x", "", "E:x", ""},
+    {"backslashes and a colon", "C:\\Klang\\a.wav", "", "C:\\Klang\\a.wav", ".wav"},
+    {"drive letter", "E:x", "", "E:x", ""},
 };
 
 TEST(CoreSysUtils, PosixDelimiters)
@@ -41,15 +44,15 @@ TEST(CoreSysUtils, PosixDelimiters)
 }
 #else
 const TFileNameCase FileNameCases[] = {
-    {"C:\\Klang\\a.wav", "C:\\Klang\\", "a.wav", ".wav"},
-    {"E:x.wav", "E:", "x.wav", ".wav"},
-    {"D:\\Ton\\", "D:\\Ton\\", "", ""},
-    {"a.wav", "", "a.wav", ".wav"},
-    {"C:\\take.one\\raw", "C:\\take.one\\", "raw", ""},
+    {"file on a drive", "C:\\Klang\\a.wav", "C:\\Klang\\", "a.wav", ".wav"},
+    {"drive relative", "E:x.wav", "E:", "x.wav", ".wav"},
+    {"folder on a drive", "D:\\Ton\\", "D:\\Ton\\", "", ""},
+    {"bare name", "a.wav", "", "a.wav", ".wav"},
+    {"dotted folder", "C:\\take.one\\raw", "C:\\take.one\\", "raw", ""},
 };
 #endif
 
-void PrintTo(const TFileNameCase& c, std::ostream* out) { *out << '"' << c.FileName << '"'; }
+void PrintTo(const TFileNameCase& c, std::ostream* out) { *out << c.Label; }
 
 class CoreFileNames : public testing::TestWithParam<TFileNameCase> {};
 
@@ -62,7 +65,7 @@ TEST_P(CoreFileNames, SplitsPathNameAndExtension)
     EXPECT_EQ(ExtractFilePath(c.FileName) + ExtractFileName(c.FileName), c.FileName);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CoreFileNames, testing::ValuesIn(FileNameCases));
+INSTANTIATE_TEST_SUITE_P(Table, CoreFileNames, testing::ValuesIn(FileNameCases), testcase::PrintedName());
 
 class CoreFileSystem : public testing::Test {
 protected:

@@ -20,9 +20,10 @@
 
 namespace mmsystem {
 
-// Plays signed 16-bit stereo frames at one rate. The owner writes what Writable() allows, and
-// sleeps on the wake signal given at open, which the stream notifies whenever it takes more
-// frames, has ended or has failed. Not thread-safe: one owner thread, besides the stream's own.
+// Plays signed 16-bit stereo frames at one rate. The owner's worker writes what Writable()
+// allows, and sleeps on the wake signal given at open, which the stream notifies whenever it
+// takes more frames, has ended or has failed. Writable, Write and Drain come from that worker
+// only; Start, Pause and the queries may come from the command thread as well.
 class TOutputStream {
 public:
     virtual ~TOutputStream() = default;

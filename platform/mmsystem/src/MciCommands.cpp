@@ -131,6 +131,22 @@ MCIERROR Save(TWaveAudioDevice& device, DWORD flags, const MCI_SAVE_PARMS& parms
     return device.Save(parms.lpfilename);
 }
 
+// MCI_SET's record: a wave-audio one where a wave flag names its fields, else the common one that
+// holds the time format only (a caller that sets the time format passes no more).
+MCI_WAVE_SET_PARMS SetRecord(DWORD flags, DWORD_PTR record)
+{
+    MCI_WAVE_SET_PARMS parms{};
+    if (record == 0)
+        return parms;
+    if (flags & WaveSetFlags)
+        return RecordAt<MCI_WAVE_SET_PARMS>(record);
+    const MCI_SET_PARMS& common = RecordAt<MCI_SET_PARMS>(record);
+    parms.dwCallback = common.dwCallback;
+    parms.dwTimeFormat = common.dwTimeFormat;
+    parms.dwAudio = common.dwAudio;
+    return parms;
+}
+
 MCIERROR Status(TWaveAudioDevice& device, DWORD flags, MCI_STATUS_PARMS& parms)
 {
     if (!(flags & MCI_STATUS_ITEM))
@@ -190,8 +206,8 @@ MCIERROR Send(MCIDEVICEID id, UINT command, DWORD flags, DWORD_PTR record)
     case MCI_RECORD:
         return device->Record(NoticeWindow<MCI_RECORD_PARMS>(flags, record));
     case MCI_SET:
-        result = device->Set(flags, record != 0 ? RecordAt<MCI_WAVE_SET_PARMS>(record) : MCI_WAVE_SET_PARMS{});
-        completed = NoticeWindow<MCI_WAVE_SET_PARMS>(flags, record);
+        result = device->Set(flags, SetRecord(flags, record));
+        completed = NoticeWindow<MCI_SET_PARMS>(flags, record);
         break;
     case MCI_SAVE:
         result = Save(*device, flags, RecordAt<MCI_SAVE_PARMS>(record));

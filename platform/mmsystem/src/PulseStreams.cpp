@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <set>
+#include <string>
 
 #include "WaveOutVolume.h"
 
@@ -62,12 +65,22 @@ void Forget(pa_operation* operation)
         pa_operation_unref(operation);
 }
 
-// What a desktop's mixer shows for the program: "Tonwerk", unless the program names itself
-// through libpulse's PULSE_PROP_application.name (libpulse lets the environment win).
+// True when the environment gives the property to every client of the server (libpulse adds
+// PULSE_PROP_name=value and PULSE_PROP="name=value ..." where the program gives none).
+bool NamedByTheEnvironment(const char* property)
+{
+    const std::string single = std::string("PULSE_PROP_") + property;
+    const char* list = std::getenv("PULSE_PROP");
+    return std::getenv(single.c_str()) != nullptr || (list != nullptr && std::strstr(list, property) != nullptr);
+}
+
+// What a desktop's mixer shows for the program: "Tonwerk", unless the host program names itself
+// the way every client of the server can, through the environment.
 pa_proplist* ApplicationProperties()
 {
     pa_proplist* properties = pa_proplist_new();
-    pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Tonwerk");
+    if (!NamedByTheEnvironment(PA_PROP_APPLICATION_NAME))
+        pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Tonwerk");
     pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, "audio-x-generic");
     return properties;
 }

@@ -8,12 +8,26 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace mmsystem {
 
 namespace {
+
+// The frames that one read from the file takes at most.
+constexpr std::size_t ScratchFrames = 4096;
+
+// A floating-point sample at the 16-bit scale, as libsndfile scales integers: clipped to full
+// scale, times 32767. Not-a-number plays as silence.
+float AtSampleScale(float sample)
+{
+    if (std::isnan(sample))
+        return 0.0f;
+    return std::clamp(sample, -1.0f, 1.0f) * 32767.0f;
+}
 
 std::string LowerCase(std::string text)
 {
@@ -55,14 +69,42 @@ std::uint32_t LittleEndian32(const unsigned char* bytes)
     return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
+std::uint16_t LittleEndian16(const unsigned char* bytes)
+{
+    return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
 bool ReadAt(int descriptor, void* buffer, std::size_t size, off_t offset)
 {
     return pread(descriptor, buffer, size, offset) == static_cast<ssize_t>(size);
 }
 
-// libsndfile plays whatever part of a cut-off RIFF WAVE file is there; a file whose sound data
-// ends early is refused here instead. 0 for a complete file and for files of other formats.
-MCIERROR CheckRiffComplete(int descriptor, off_t fileSize)
+// The channel count and rate that a header declares, whatever the format.
+MCIERROR CheckDeclaredFormat(std::int64_t channels, std::int64_t rate)
+{
+    if (channels < 1)
+        return MCIERR_FILE_MALFORMED;
+    if (channels > TSoundFile::MaximumChannels)
+        return MCIERR_FILE_CHANNELS;
+    if (rate < TSoundFile::MinimumRate || rate > TSoundFile::MaximumRate)
+        return MCIERR_FILE_MALFORMED;
+    return 0;
+}
+
+// Real wave files hold a handful of chunks before their sound data; a walk through more is refused.
+constexpr int MaximumRiffChunks = 1024;
+
+struct TRiffWave {
+    bool IsWave = false;
+    std::uint64_t DataBytes = 0; // the size of the sound data, within the file
+};
+
+// Walks a RIFF WAVE file's chunks up to its sound data, each size checked against the file's
+// length and no chunk read but the first 16 bytes of the format, whose channel count and rate are
+// checked before libsndfile sizes anything from them. libsndfile plays whatever part of a cut-off
+// file is there; a file whose sound data ends early is refused here instead. 0 for a sound file
+// and for files of other formats.
+MCIERROR CheckRiffWave(int descriptor, off_t fileSize, TRiffWave& wave)
 {
     std::array<unsigned char, 12> header{};
     if (!ReadAt(descriptor, header.data(), std::min<std::size_t>(header.size(), fileSize), 0))
@@ -73,20 +115,104 @@ MCIERROR CheckRiffComplete(int descriptor, off_t fileSize)
         return MCIERR_FILE_TRUNCATED;
     if (std::memcmp(header.data() + 8, "WAVE", 4) != 0)
         return 0;
+    wave.IsWave = true;
     off_t position = 12;
-    while (position + 8 <= fileSize) {
+    for (int chunks = 0; position + 8 <= fileSize; ++chunks) {
+        if (chunks == MaximumRiffChunks)
+            return MCIERR_FILE_MALFORMED;
         std::array<unsigned char, 8> chunk{};
         if (!ReadAt(descriptor, chunk.data(), chunk.size(), position))
             return MCIERR_FILE_READ;
         const std::uint32_t size = LittleEndian32(chunk.data() + 4);
+        const off_t body = position + 8;
+        if (std::memcmp(chunk.data(), "fmt ", 4) == 0) {
+            std::array<unsigned char, 16> format{};
+            if (size < format.size())
+                return MCIERR_FILE_MALFORMED;
+            if (body + static_cast<off_t>(format.size()) > fileSize)
+                return MCIERR_FILE_TRUNCATED;
+            if (!ReadAt(descriptor, format.data(), format.size(), body))
+                return MCIERR_FILE_READ;
+            if (MCIERROR result = CheckDeclaredFormat(LittleEndian16(format.data() + 2), LittleEndian32(format.data() + 4));
+                result != 0)
+                return result;
+        }
         if (std::memcmp(chunk.data(), "data", 4) == 0) {
             // 0 and 0xFFFFFFFF: a writer that streamed the file and left the size open.
             const bool sizeOpen = size == 0 || size == 0xFFFFFFFF;
-            return sizeOpen || position + 8 + static_cast<off_t>(size) <= fileSize ? 0 : MCIERR_FILE_TRUNCATED;
+            if (!sizeOpen && body + static_cast<off_t>(size) > fileSize)
+                return MCIERR_FILE_TRUNCATED;
+            wave.DataBytes = sizeOpen ? static_cast<std::uint64_t>(fileSize - body) : size;
+            return 0;
         }
-        position += 8 + static_cast<off_t>(size) + (size & 1);
+        position = body + static_cast<off_t>(size) + (size & 1);
     }
     return MCIERR_FILE_TRUNCATED;
+}
+
+// The stored width of one sample; 0 for a compressed format.
+int StoredSampleBytes(int format)
+{
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+        return 1;
+    case SF_FORMAT_PCM_16:
+        return 2;
+    case SF_FORMAT_PCM_24:
+        return 3;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+        return 4;
+    case SF_FORMAT_DOUBLE:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+// Formats whose samples come as floating point, at full scale +-1.0 and possibly beyond.
+bool IsFloatingPoint(int format)
+{
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+    case SF_FORMAT_VORBIS:
+    case SF_FORMAT_OPUS:
+    case SF_FORMAT_MPEG_LAYER_I:
+    case SF_FORMAT_MPEG_LAYER_II:
+    case SF_FORMAT_MPEG_LAYER_III:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Checks the frame count against the sound data there is, and gives the bytes per frame.
+MCIERROR CheckFrames(const SF_INFO& info, std::uint64_t dataBytes, int& bytesPerFrame)
+{
+    if (info.frames < 0)
+        return MCIERR_FILE_MALFORMED;
+    const auto frames = static_cast<std::uint64_t>(info.frames);
+    if (const int width = StoredSampleBytes(info.format); width != 0) {
+        bytesPerFrame = width * info.channels;
+        return frames <= dataBytes / static_cast<std::uint64_t>(bytesPerFrame) ? 0 : MCIERR_FILE_TRUNCATED;
+    }
+    const std::uint64_t average = frames > 0 ? (dataBytes + frames / 2) / frames : 1;
+    bytesPerFrame = static_cast<int>(std::clamp<std::uint64_t>(average, 1, std::numeric_limits<int>::max()));
+    return 0;
+}
+
+// The speaker positions that the file declares, one per channel; empty where it declares none.
+std::vector<int> ChannelPositions(SNDFILE* handle, int channels)
+{
+    std::vector<int> positions(static_cast<std::size_t>(channels));
+    if (sf_command(handle, SFC_GET_CHANNEL_MAP_INFO, positions.data(), static_cast<int>(positions.size() * sizeof(int))) !=
+        SF_TRUE)
+        positions.clear();
+    return positions;
 }
 
 MCIERROR OpenError(int error)
@@ -141,7 +267,8 @@ MCIERROR TSoundFile::Open(const std::string& path, std::unique_ptr<TSoundFile>& 
     off_t size = 0;
     if (MCIERROR result = OpenRegularFile(path, descriptor, size); result != 0)
         return result;
-    if (MCIERROR result = CheckRiffComplete(descriptor, size); result != 0) {
+    TRiffWave wave;
+    if (MCIERROR result = CheckRiffWave(descriptor, size, wave); result != 0) {
         close(descriptor);
         return result;
     }
@@ -151,55 +278,37 @@ MCIERROR TSoundFile::Open(const std::string& path, std::unique_ptr<TSoundFile>& 
         close(descriptor);
         return MCIERR_FILE_MALFORMED;
     }
+    int bytesPerFrame = 1;
+    MCIERROR result = CheckDeclaredFormat(info.channels, info.samplerate);
+    if (result == 0)
+        result = CheckFrames(info, wave.IsWave ? wave.DataBytes : static_cast<std::uint64_t>(size), bytesPerFrame);
+    if (result != 0) {
+        sf_close(handle);
+        close(descriptor);
+        return result;
+    }
     // From here the file's destructor closes the handle and the descriptor.
-    file.reset(new TSoundFile(descriptor, handle, info));
-    if (info.channels < 1 || info.samplerate < 1) {
-        file.reset();
-        return MCIERR_FILE_MALFORMED;
-    }
-    if (info.channels > 2) {
-        file.reset();
-        return MCIERR_FILE_CHANNELS;
-    }
-    // Float data comes out scaled to the 16-bit range instead of clipped.
-    sf_command(handle, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+    file.reset(new TSoundFile(descriptor, handle, info, bytesPerFrame));
     // The header may promise sound that the data does not decode to: read a little and rewind.
-    std::array<std::int16_t, 128> probe{};
-    const std::size_t probeFrames = probe.size() / 2;
-    if (info.frames > 0 && (file->Read(probe.data(), probeFrames) == 0 || !file->Seek(0))) {
+    std::array<std::int16_t, 2 * 64> probe{};
+    if (info.frames > 0 && (file->ReadStereo(probe.data(), probe.size() / 2) == 0 || !file->Seek(0))) {
         file.reset();
         return MCIERR_FILE_MALFORMED;
     }
     return 0;
 }
 
-namespace {
-
-int StoredSampleBytes(int format)
-{
-    switch (format & SF_FORMAT_SUBMASK) {
-    case SF_FORMAT_PCM_S8:
-    case SF_FORMAT_PCM_U8:
-    case SF_FORMAT_ULAW:
-    case SF_FORMAT_ALAW:
-        return 1;
-    case SF_FORMAT_PCM_24:
-        return 3;
-    case SF_FORMAT_PCM_32:
-    case SF_FORMAT_FLOAT:
-        return 4;
-    case SF_FORMAT_DOUBLE:
-        return 8;
-    default:
-        return 2;
-    }
-}
-
-} // namespace
-
-TSoundFile::TSoundFile(int descriptor, SNDFILE* handle, const SF_INFO& info)
-    : FDescriptor(descriptor), FHandle(handle), FChannels(info.channels), FRate(info.samplerate), FFrames(info.frames),
-      FBytesPerFrame(info.channels * StoredSampleBytes(info.format))
+TSoundFile::TSoundFile(int descriptor, SNDFILE* handle, const SF_INFO& info, int bytesPerFrame)
+    : FDescriptor(descriptor),
+      FHandle(handle),
+      FChannels(info.channels),
+      FRate(info.samplerate),
+      FFrames(info.frames),
+      FBytesPerFrame(bytesPerFrame),
+      FFloatingPoint(IsFloatingPoint(info.format)),
+      FMix(info.channels, info.channels > 2 ? ChannelPositions(handle, info.channels) : std::vector<int>{}),
+      FIntegerSamples(FFloatingPoint ? 0 : ScratchFrames * info.channels),
+      FSamples(ScratchFrames * info.channels)
 {
 }
 
@@ -214,20 +323,35 @@ bool TSoundFile::Seek(std::int64_t frame)
     return sf_seek(FHandle, frame, SEEK_SET) == frame;
 }
 
-std::size_t TSoundFile::Read(std::int16_t* samples, std::size_t count)
-{
-    const sf_count_t read = sf_readf_short(FHandle, samples, static_cast<sf_count_t>(count));
-    return read > 0 ? static_cast<std::size_t>(read) : 0;
-}
-
 std::size_t TSoundFile::ReadStereo(std::int16_t* stereo, std::size_t count)
 {
-    const std::size_t read = Read(stereo, count);
-    if (FChannels == 1) {
-        for (std::size_t frame = read; frame-- > 0;)
-            stereo[2 * frame] = stereo[2 * frame + 1] = stereo[frame];
+    std::size_t done = 0;
+    while (done < count) {
+        const std::size_t wanted = std::min(count - done, ScratchFrames);
+        const std::size_t read = ReadPiece(wanted);
+        FMix.Mix(FSamples.data(), read, stereo + 2 * done);
+        done += read;
+        if (read < wanted)
+            break;
     }
-    return read;
+    return done;
+}
+
+std::size_t TSoundFile::ReadPiece(std::size_t count)
+{
+    const auto samples = [this](sf_count_t frames) { return static_cast<std::size_t>(frames) * FChannels; };
+    if (FFloatingPoint) {
+        const sf_count_t read = sf_readf_float(FHandle, FSamples.data(), static_cast<sf_count_t>(count));
+        if (read <= 0)
+            return 0;
+        std::transform(FSamples.begin(), FSamples.begin() + samples(read), FSamples.begin(), AtSampleScale);
+        return static_cast<std::size_t>(read);
+    }
+    const sf_count_t read = sf_readf_short(FHandle, FIntegerSamples.data(), static_cast<sf_count_t>(count));
+    if (read <= 0)
+        return 0;
+    std::copy(FIntegerSamples.begin(), FIntegerSamples.begin() + samples(read), FSamples.begin());
+    return static_cast<std::size_t>(read);
 }
 
 bool IsSoundFileName(const std::string& path)

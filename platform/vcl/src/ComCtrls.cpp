@@ -416,3 +416,80 @@ void TToolButton::UserClick()
     }
     Click();
 }
+
+// ---------------------------------------------------------------------------------------------
+// TLevelMeter
+
+const TClassInfo& TLevelMeter::StaticClass()
+{
+    static const TClassInfo info = [] {
+        TClassBuilder<TLevelMeter, TGraphicControl> builder("TLevelMeter");
+        PublishControl(builder)
+            .Property("Max", &TLevelMeter::SetMax)
+            .Property("ClipLevel", &TLevelMeter::SetClipLevel)
+            .Property("ClipHold", &TLevelMeter::SetClipHold);
+        return TClassInfo(builder);
+    }();
+    return info;
+}
+VCL_REGISTER_CLASS(TLevelMeter);
+
+TLevelMeter::TLevelMeter(TComponent* AOwner) : TGraphicControl(AOwner) { SetBounds(0, 0, 100, 16); }
+
+void TLevelMeter::SetMax(int value)
+{
+    if (value < 1)
+        throw EInvalidOperation("a level meter's Max must be at least 1, not " + std::to_string(value));
+    if (value == FMax)
+        return;
+    FMax = value;
+    FClipLevel = std::min(FClipLevel, FMax);
+    for (TChannelState& state : FChannels)
+        state.Level = std::min(state.Level, FMax);
+    Changed(TControlChange::Appearance);
+}
+
+void TLevelMeter::SetClipLevel(int value)
+{
+    if (value < 1 || value > FMax)
+        throw EInvalidOperation("a level meter's ClipLevel must lie between 1 and " + std::to_string(FMax) + ", not " +
+                                std::to_string(value));
+    FClipLevel = value;
+}
+
+void TLevelMeter::SetClipHold(int value)
+{
+    if (value < 0)
+        throw EInvalidOperation("a level meter's ClipHold must not be negative, not " + std::to_string(value));
+    FClipHold = value;
+}
+
+bool TLevelMeter::Take(TChannelState& state, int level, TClock::time_point now) const
+{
+    level = std::clamp(level, 0, FMax);
+    if (level >= FClipLevel)
+        state.LastClip = now;
+    const bool lit = level >= FClipLevel || (state.ClipLit && now - state.LastClip < std::chrono::milliseconds(FClipHold));
+    const bool changed = level != state.Level || lit != state.ClipLit;
+    state.Level = level;
+    state.ClipLit = lit;
+    return changed;
+}
+
+void TLevelMeter::SetLevels(int left, int right, TClock::time_point now)
+{
+    const bool leftChanged = Take(FChannels[chLeft], left, now);
+    const bool rightChanged = Take(FChannels[chRight], right, now);
+    if (leftChanged || rightChanged)
+        Changed(TControlChange::Value);
+}
+
+void TLevelMeter::Reset()
+{
+    const bool changed = FChannels[chLeft].Level != 0 || FChannels[chRight].Level != 0 || FChannels[chLeft].ClipLit ||
+                         FChannels[chRight].ClipLit;
+    for (TChannelState& state : FChannels)
+        state = TChannelState{};
+    if (changed)
+        Changed(TControlChange::Value);
+}

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "TimerQueue.h"
+
 namespace {
 
 constexpr TEnumIdent kAlignIdents[] = {{"alNone", alNone},     {"alTop", alTop},     {"alBottom", alBottom},
@@ -42,6 +44,8 @@ std::span<const TEnumIdent> TEnumIdents<TAlign>::Table() { return kAlignIdents; 
 
 TWidgetSet* GetWidgetSet() { return gWidgetSet; }
 
+std::unique_ptr<TTimerPeer> TWidgetSet::CreateTimerPeer(TTimer&) { return nullptr; }
+
 void SetWidgetSet(TWidgetSet* widgetSet)
 {
     if (widgetSet == gWidgetSet)
@@ -60,6 +64,7 @@ void SetWidgetSet(TWidgetSet* widgetSet)
     for (TControl* control : topLevel)
         if (dynamic_cast<TForm*>(control) != nullptr && control->IsShowing())
             control->CreatePeers();
+    TTimerQueue::WidgetSetChanged();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,9 @@
 #include <vcl/ExtCtrls.h>
 
+#include <vcl/WidgetSet.h>
+
 #include "Publish.h"
+#include "TimerQueue.h"
 
 namespace {
 constexpr TEnumIdent kBevelCutIdents[] = {
@@ -137,4 +140,84 @@ void TRadioGroup::UserPick(int index)
         return;
     SetItemIndex(index);
     Click();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TTimer
+
+const TClassInfo& TTimer::StaticClass()
+{
+    static const TClassInfo info = TClassBuilder<TTimer, TComponent>("TTimer")
+                                       .Property("Enabled", &TTimer::SetEnabled)
+                                       .Property("Interval", &TTimer::SetInterval)
+                                       .Event("OnTimer", &TTimer::SetOnTimer);
+    return info;
+}
+VCL_REGISTER_CLASS(TTimer);
+
+TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), FAlive(std::make_shared<bool>(true))
+{
+    TTimerQueue::Add(*this);
+}
+
+TTimer::~TTimer()
+{
+    *FAlive = false;
+    TTimerQueue::Remove(*this);
+}
+
+void TTimer::SetInterval(Cardinal value)
+{
+    if (value == FInterval)
+        return;
+    FInterval = value;
+    Rearm();
+}
+
+void TTimer::SetEnabled(bool value)
+{
+    if (value == FEnabled)
+        return;
+    FEnabled = value;
+    Rearm();
+}
+
+void TTimer::SetOnTimer(const TNotifyEvent& value)
+{
+    FOnTimer = value;
+    Rearm();
+}
+
+bool TTimer::IsRunning() const { return FEnabled && FInterval != 0 && static_cast<bool>(FOnTimer); }
+
+void TTimer::Rearm()
+{
+    FPeer.reset();
+    FQueued = false;
+    if (!IsRunning())
+        return;
+    if (TWidgetSet* widgetSet = GetWidgetSet())
+        FPeer = widgetSet->CreateTimerPeer(*this);
+    if (FPeer == nullptr) {
+        FQueued = true;
+        FDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(FInterval);
+    }
+}
+
+void TTimer::Elapsed()
+{
+    if (!IsRunning() || FInHandler)
+        return;
+    // The handler may destroy the timer.
+    const std::shared_ptr<bool> alive = FAlive;
+    FInHandler = true;
+    try {
+        FOnTimer(this);
+    } catch (...) {
+        if (*alive)
+            FInHandler = false;
+        throw;
+    }
+    if (*alive)
+        FInHandler = false;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Publish.h"
+#include "TimerQueue.h"
 
 namespace {
 
@@ -422,12 +423,12 @@ void TApplication::Run()
 
 void TApplication::HandleMessage()
 {
-    if (DispatchPostedMessage())
+    if (DispatchPostedMessage() || TTimerQueue::FireDue())
         return;
     if (TWidgetSet* widgetSet = GetWidgetSet())
         widgetSet->ProcessEvents(true);
     else
-        WaitPostedMessage(std::chrono::milliseconds(50));
+        WaitPostedMessage(std::min(std::chrono::milliseconds(50), TTimerQueue::UntilNext().value_or(std::chrono::milliseconds(50))));
 }
 
 void TApplication::ProcessMessages()
@@ -435,6 +436,7 @@ void TApplication::ProcessMessages()
     if (TWidgetSet* widgetSet = GetWidgetSet())
         widgetSet->ProcessEvents(false);
     DispatchPostedMessages();
+    TTimerQueue::FireAllDue();
 }
 
 bool TApplication::ProcessMessagesUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
@@ -446,12 +448,13 @@ bool TApplication::ProcessMessagesUntil(const std::function<bool()>& condition, 
         if (now >= deadline)
             return false;
         // One message at a time, so that the condition is looked at after each.
-        if (DispatchPostedMessage())
+        if (DispatchPostedMessage() || TTimerQueue::FireDue())
             continue;
         if (TWidgetSet* widgetSet = GetWidgetSet())
             widgetSet->ProcessEvents(false);
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
-        WaitPostedMessage(std::min(left, std::chrono::milliseconds(10)));
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+        WaitPostedMessage(std::min({left, std::chrono::milliseconds(10),
+                                    TTimerQueue::UntilNext().value_or(std::chrono::milliseconds(10))}));
     }
     return true;
 }

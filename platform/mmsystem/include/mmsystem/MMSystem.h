@@ -220,9 +220,10 @@ constexpr MCIERROR MCIERR_MISSING_PARAMETER = MCIERR_BASE + 44;
 // changes nothing and posts no notice.
 MCIERROR mciSendCommandA(MCIDEVICEID device, UINT command, DWORD_PTR flags, DWORD_PTR record);
 
-// Copies the text of an error code into buffer, cut to length - 1 characters and always
-// zero-terminated. True when the code is known and its whole text fit; an unknown code gives a
-// text that says so, and false.
+// Copies the text of an error code into buffer, in German when the user's locale (LC_ALL, else
+// LC_MESSAGES, else LANG) is German and in English otherwise, as UTF-8: cut to at most length - 1
+// bytes, never inside a character, and always zero-terminated. True when the code is known and its
+// whole text fit; an unknown code gives a text that says so, and false.
 bool mciGetErrorStringA(MCIERROR code, char* buffer, UINT length);
 
 // The volume of wave output 0: low word left, high word right, each 0 (silent) to 0xFFFF (full).

@@ -1,6 +1,8 @@
 // Common controls: track bars, tool bars and tool buttons.
 #pragma once
 
+#include <chrono>
+
 #include <vcl/Controls.h>
 #include <vcl/ImgList.h>
 
@@ -186,4 +188,47 @@ private:
     bool FAllowAllUp = false;
     bool FDown = false;
     int FImageIndex = -1;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Level meter
+
+// A two-channel peak meter: a bar per channel (left above right) filled to Level of 0..Max
+// (32767 by default), each with a clip mark at its end. A level of ClipLevel or more lights the
+// channel's mark, which stays lit for ClipHold milliseconds after the last such level (1000 by
+// default); levels outside 0..Max are clamped.
+class TLevelMeter : public TGraphicControl {
+public:
+    VCL_DESCRIBED_CLASS
+    using TClock = std::chrono::steady_clock;
+    enum TChannel { chLeft, chRight };
+
+    explicit TLevelMeter(TComponent* AOwner);
+
+    int GetMax() const { return FMax; }
+    void SetMax(int value);  // at least 1; the levels and ClipLevel are clamped to it
+    int GetClipLevel() const { return FClipLevel; }
+    void SetClipLevel(int value);  // 1..Max
+    int GetClipHold() const { return FClipHold; }
+    void SetClipHold(int value);  // at least 0
+
+    int GetLevel(TChannel channel) const { return FChannels[channel].Level; }
+    bool GetClipLit(TChannel channel) const { return FChannels[channel].ClipLit; }
+    // New levels measured at the time; the clip marks follow.
+    void SetLevels(int left, int right, TClock::time_point now);
+    void SetLevels(int left, int right) { SetLevels(left, right, TClock::now()); }
+    // Both bars empty and both marks out.
+    void Reset();
+
+private:
+    struct TChannelState {
+        int Level = 0;
+        bool ClipLit = false;
+        TClock::time_point LastClip{};
+    };
+    bool Take(TChannelState& state, int level, TClock::time_point now) const;
+    int FMax = 32767;
+    int FClipLevel = 32767;
+    int FClipHold = 1000;
+    TChannelState FChannels[2];
 };

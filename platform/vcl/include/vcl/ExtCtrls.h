@@ -1,7 +1,12 @@
-// Panels and radio groups.
+// Panels, radio groups and timers.
 #pragma once
 
+#include <chrono>
+#include <memory>
+
 #include <vcl/StdCtrls.h>
+
+class TTimerPeer;
 
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 template <>
@@ -64,4 +69,44 @@ private:
     std::unique_ptr<TStrings> FItems;
     int FItemIndex = -1;
     int FColumns = 1;
+};
+
+// A timer: every Interval milliseconds (1000 by default) it runs OnTimer, while it is Enabled
+// (the default), Interval is not 0 and OnTimer is assigned. Each change of these starts the
+// interval anew. The installed widget set drives it with a timer of its toolkit; without one (or
+// when the widget set makes no timer peer) the class library's message loops run it: HandleMessage,
+// ProcessMessages, ProcessMessagesUntil and with them Run and every modal loop. A timer whose
+// handler is still running does not run it again meanwhile (a modal box in the handler holds it).
+class TTimer : public TComponent {
+public:
+    VCL_DESCRIBED_CLASS
+    explicit TTimer(TComponent* AOwner);
+    ~TTimer() override;
+
+    Cardinal GetInterval() const { return FInterval; }
+    void SetInterval(Cardinal value);
+    bool GetEnabled() const { return FEnabled; }
+    void SetEnabled(bool value);
+    const TNotifyEvent& GetOnTimer() const { return FOnTimer; }
+    void SetOnTimer(const TNotifyEvent& value);
+    // Enabled, Interval not 0 and OnTimer assigned: the timer runs.
+    bool IsRunning() const;
+
+    // The widget set's entry: an interval has passed. Runs OnTimer when the timer runs and its
+    // handler is not running already.
+    void Elapsed();
+
+private:
+    friend class TTimerQueue;
+    void Rearm();
+
+    Cardinal FInterval = 1000;
+    bool FEnabled = true;
+    TNotifyEvent FOnTimer;
+    bool FInHandler = false;
+    std::unique_ptr<TTimerPeer> FPeer;
+    // Driven by the class library's loops: when OnTimer is due next.
+    bool FQueued = false;
+    std::chrono::steady_clock::time_point FDue{};
+    std::shared_ptr<bool> FAlive;
 };

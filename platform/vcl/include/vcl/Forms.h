@@ -215,12 +215,14 @@ public:
     // Shows the main form and handles messages until the application terminates (closing the
     // main form terminates it). Returns at once without a main form.
     void Run();
-    // Dispatches one posted message, or else lets the widget set run one round of its events,
-    // waiting for them; without a widget set waits up to 50 ms for a posted message.
+    // Dispatches one posted message, or runs one due timer of the class library's (TTimer), or
+    // else lets the widget set run one round of its events, waiting for them; without a widget
+    // set waits up to 50 ms for a posted message, and no longer than until the next timer is due.
     void HandleMessage();
-    // Dispatches what is pending (posted messages and toolkit events), without waiting.
+    // Dispatches what is pending (posted messages, toolkit events, each due timer once), without
+    // waiting.
     void ProcessMessages();
-    // Handles messages until the condition holds (true) or the timeout passes (false).
+    // Handles messages and timers until the condition holds (true) or the timeout passes (false).
     bool ProcessMessagesUntil(const std::function<bool()>& condition,
                               std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // The exception's message in an error box of the modal user interface (with a final "."

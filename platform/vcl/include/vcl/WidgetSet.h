@@ -29,6 +29,10 @@
 //   set installs a wakeup with SetPostedMessageWakeup so that a message posted from any thread
 //   ends a ProcessEvents(true) wait, and it drains the posted queue (DispatchPostedMessages) from
 //   its own event loop, so messages keep arriving while a native dialog runs its own loop.
+// - Timers: while a TTimer runs, it holds the peer that CreateTimerPeer made for it; the peer calls
+//   TTimer::Elapsed from the toolkit's event loop every GetInterval() milliseconds. A timer's
+//   peer is made anew for every change of its interval or state, and destroyed when it stops.
+//   A widget set that makes none leaves its timers to the class library's loops.
 // - The modal user interface (message box, file dialogs, modal displays) is the widget set's
 //   UserInterface(), unless a program or test installs another with SetUserInterface.
 #pragma once
@@ -39,6 +43,7 @@
 #include <vcl/Graphics.h>
 
 class TModalUserInterface;
+class TTimer;
 
 class TControlPeer {
 public:
@@ -47,6 +52,12 @@ public:
     virtual void Changed(TControlChange what) = 0;
     // Paints the control (and what it holds) now, before returning.
     virtual void Repaint() = 0;
+};
+
+// What drives a running timer in a toolkit; destroying it stops it.
+class TTimerPeer {
+public:
+    virtual ~TTimerPeer() = default;
 };
 
 class TWidgetSet {
@@ -62,6 +73,9 @@ public:
     virtual void ProcessEvents(bool waitForMore) = 0;
     // Real message boxes, file dialogs and modal displays.
     virtual TModalUserInterface& UserInterface() = 0;
+    // A toolkit timer that calls timer.Elapsed() every timer.GetInterval() milliseconds; null
+    // leaves the timer to the class library's loops.
+    virtual std::unique_ptr<TTimerPeer> CreateTimerPeer(TTimer& timer);
 };
 
 // The installed widget set; null for none (the default).

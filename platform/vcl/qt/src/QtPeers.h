@@ -154,6 +154,32 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
+// Level meters (QtLevelMeterPeer.cpp)
+
+// Paints the meter's two bars and clip marks from the control's state.
+class TLevelMeterWidget : public QWidget {
+public:
+    explicit TLevelMeterWidget(const TLevelMeter& meter) : FMeter(meter) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const TLevelMeter& FMeter;
+};
+
+class TLevelMeterPeer : public TQtPeer {
+public:
+    explicit TLevelMeterPeer(TLevelMeter& meter);
+
+protected:
+    void Apply(TControlChange what) override;
+
+private:
+    TLevelMeterWidget* FMeterWidget;
+};
+
+// ---------------------------------------------------------------------------------------------
 // Scrolling controls and forms (QtScrollingPeers.cpp)
 
 // A scroll box or frame: the children sit on a content surface that is shifted by the scroll

@@ -5,12 +5,16 @@
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPixmap>
+#include <QTranslator>
 #include <QtGlobal>
 
 #include "QtConvert.h"
 #include "QtMessagePump.h"
 #include "QtPeers.h"
+#include "QtTimerPeer.h"
 #include "QtUserInterface.h"
 
 namespace {
@@ -52,6 +56,8 @@ public:
             return Build<TSpeedButtonPeer>(*speedButton);
         if (auto* label = dynamic_cast<TLabel*>(&control))
             return Build<TLabelPeer>(*label);
+        if (auto* meter = dynamic_cast<TLevelMeter*>(&control))
+            return Build<TLevelMeterPeer>(*meter);
         if (auto* windowed = dynamic_cast<TWinControl*>(&control))
             return Build<TContainerPeer>(*windowed);
         // A graphic control of no known kind draws nothing.
@@ -72,6 +78,8 @@ public:
 
     TModalUserInterface& UserInterface() override { return FUserInterface; }
 
+    std::unique_ptr<TTimerPeer> CreateTimerPeer(TTimer& timer) override { return std::make_unique<TQtTimerPeer>(timer); }
+
 private:
     TQtUserInterface FUserInterface;
 };
@@ -87,6 +95,18 @@ void ApplyProgramIcon()
         QApplication::setWindowIcon(QIcon(picture));
 }
 
+// Qt's own texts (file dialogs, message-box buttons, context menus) in the language of the user's
+// system, from the translations installed with Qt; null when there are none for that language.
+std::unique_ptr<QTranslator> InstallQtTranslations()
+{
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return nullptr;
+    QCoreApplication::installTranslator(translator.get());
+    return translator;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -94,6 +114,7 @@ void ApplyProgramIcon()
 
 struct TQtWidgetSetInstallation::TState {
     std::unique_ptr<QApplication> OwnApplication;
+    std::unique_ptr<QTranslator> Translations;
     std::unique_ptr<TPostedMessagePump> Pump;
     std::unique_ptr<TQtWidgetSet> WidgetSet;
 };
@@ -108,6 +129,7 @@ TQtWidgetSetInstallation::TQtWidgetSetInstallation(int& argc, char** argv) : FSt
         throw EInvalidOperation(
             "The Qt widget set needs a QApplication, and the program has another Qt application object");
     ApplyProgramIcon();
+    FState->Translations = InstallQtTranslations();
     FState->Pump = std::make_unique<TPostedMessagePump>();
     FState->WidgetSet = std::make_unique<TQtWidgetSet>();
     SetWidgetSet(FState->WidgetSet.get());
@@ -121,6 +143,7 @@ TQtWidgetSetInstallation::~TQtWidgetSetInstallation()
     FlushDisposedWidgets();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     FState->WidgetSet.reset();
+    FState->Translations.reset();  // a translator leaves the application's list as it goes
     FState->OwnApplication.reset();
 }
 
@@ -135,6 +158,13 @@ bool QtDisplayAvailable()
 #else
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 #endif
+}
+
+std::string QtNoDisplayReason()
+{
+    if (QtDisplayAvailable())
+        return {};
+    return "no display to show windows on: neither DISPLAY nor WAYLAND_DISPLAY is set";
 }
 
 std::unique_ptr<TQtWidgetSetInstallation> InstallQtWidgetSet(int& argc, char** argv)

@@ -17,12 +17,14 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 // The widget set installed for the lifetime of the object.
 class TQtWidgetSetInstallation {
 public:
     // Creates the QApplication unless one exists (argc and argv must outlive the installation, as
-    // Qt requires), installs the widget set (SetWidgetSet) and the posted-message wakeup.
+    // Qt requires), loads Qt's translations of its own texts for the system's language
+    // (QLocale::system()), installs the widget set (SetWidgetSet) and the posted-message wakeup.
     // EInvalidOperation when a widget set is installed already.
     TQtWidgetSetInstallation(int& argc, char** argv);
     // Removes the widget set (every peer goes, the forms stay), the wakeup, and the QApplication
@@ -42,6 +44,10 @@ private:
 // True when Qt can show windows here: QT_QPA_PLATFORM names a platform, or (on X11 and Wayland
 // systems) DISPLAY or WAYLAND_DISPLAY is set.
 bool QtDisplayAvailable();
+
+// Why Qt cannot show windows here, in one line for a person to read; empty when it can. A program
+// whose windows are all it has refuses to run unseen with this text.
+std::string QtNoDisplayReason();
 
 // The installation when a display is available; null otherwise, and the class library then runs
 // without a widget set (the console's modal user interface).

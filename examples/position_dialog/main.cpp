@@ -1,0 +1,30 @@
+// The example's entry: installs the Qt widget set and shows the main form; the first argument
+// names the sound the dialog opens with. Without a display there is nothing to show: it says so
+// and ends with status 1.
+#include <cstdio>
+
+#include <vcl/Forms.h>
+#include <vcl/qt/QtWidgetSet.h>
+
+#include "PositionExample.h"
+
+int main(int argc, char** argv)
+{
+    const auto widgetSet = InstallQtWidgetSet(argc, argv);
+    if (widgetSet == nullptr) {
+        std::fprintf(stderr, "TonwerkPositionExample: no display (DISPLAY and WAYLAND_DISPLAY are unset)\n");
+        return 1;
+    }
+    try {
+        Application->Initialize();
+        TPositionExampleForm* form = nullptr;
+        Application->CreateForm(TPositionExampleForm::StaticClass(), &form);
+        if (argc > 1)
+            form->SetSoundFile(argv[1]);
+        Application->Run();
+    } catch (const Exception& exception) {
+        Application->ShowException(exception);
+    }
+    DoneApplication();
+    return 0;
+}

@@ -1,0 +1,30 @@
+# Script mode: cuts the host program that README.md shows (its files, each a fenced block after a
+# line that names it) into WORK_DIR/readme-files, then installs the package of the project's build
+# and configures and builds that program against it, as RunHostProgram.cmake does for
+# tests/host_program. The example is built, not run: it waits for a user.
+#   cmake -DREADME=... -DAWK=... plus the variables of RunHostProgram.cmake -P ReadmeExample.cmake
+cmake_minimum_required(VERSION 3.25)
+
+foreach(var README AWK WORK_DIR)
+    if(NOT ${var})
+        message(FATAL_ERROR "ReadmeExample: ${var} is not set")
+    endif()
+endforeach()
+
+set(files_dir ${WORK_DIR}/readme-files)
+file(REMOVE_RECURSE ${files_dir})
+file(MAKE_DIRECTORY ${files_dir})
+execute_process(COMMAND ${AWK} -v out=${files_dir} -f ${CMAKE_CURRENT_LIST_DIR}/readme-files.awk ${README}
+    OUTPUT_VARIABLE written RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "ReadmeExample: the files could not be cut out of ${README} (${result})")
+endif()
+string(REPLACE "\n" ";" written "${written}")
+list(REMOVE_ITEM written "")
+message(STATUS "Files of the README's host program: ${written}")
+if(NOT "CMakeLists.txt" IN_LIST written)
+    message(FATAL_ERROR "ReadmeExample: ${README} shows no `CMakeLists.txt` of a host program")
+endif()
+
+set(HOST_SOURCE_DIR ${files_dir})
+include(${CMAKE_CURRENT_LIST_DIR}/RunHostProgram.cmake)

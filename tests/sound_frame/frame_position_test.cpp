@@ -1,0 +1,375 @@
+// The panel's position row (ShowPosition): how it is added to the panel and taken away again, how
+// it follows a playback and a recording, seeking with the track bar's keys, and the level meter
+// over a known capture input. SDL's dummy driver plays and records silence at real-time pace; its
+// disk driver plays into a file and records from one, for what is heard and what comes in.
+#include "FrameTestSupport.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <vcl/Forms.h>
+
+namespace frame_test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What a layout check compares: every component of the panel with its parent and bounds.
+struct TPlacedComponent {
+    AnsiString Name;
+    AnsiString ClassName;
+    AnsiString Parent;
+    TRect Bounds{};
+    friend bool operator==(const TPlacedComponent&, const TPlacedComponent&) = default;
+};
+void PrintTo(const TPlacedComponent& c, std::ostream* os)
+{
+    *os << c.Name << ": " << c.ClassName << " in " << c.Parent << " at " << c.Bounds.Left << "," << c.Bounds.Top << " "
+        << c.Bounds.Right - c.Bounds.Left << "x" << c.Bounds.Bottom - c.Bounds.Top;
+}
+
+std::vector<TPlacedComponent> Placement(const TTonwerkFrameKomp& frame)
+{
+    std::vector<TPlacedComponent> placed{{frame.GetName(), frame.ClassName(), "", frame.GetBoundsRect()}};
+    for (int i = 0; i < frame.GetComponentCount(); ++i) {
+        TComponent* component = frame.GetComponent(i);
+        TPlacedComponent entry{component->GetName(), component->ClassName(), "", {}};
+        if (auto* control = dynamic_cast<TControl*>(component)) {
+            entry.Parent = control->GetParent() != nullptr ? control->GetParent()->GetName() : "";
+            entry.Bounds = control->GetBoundsRect();
+        }
+        placed.push_back(entry);
+    }
+    return placed;
+}
+
+// 16-bit samples, interleaved, as raw little-endian bytes (the disk driver's files).
+void WriteRaw(const std::filesystem::path& path, const std::vector<std::int16_t>& samples)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
+}
+
+std::vector<std::int16_t> ReadRaw(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    std::copy_n(bytes.data(), samples.size() * 2, reinterpret_cast<char*>(samples.data()));
+    return samples;
+}
+
+// A mono wave file of whole seconds, second k holding the constant sample StepValue(k): what is
+// heard tells where in the file it came from.
+constexpr int StepRate = 8000;
+std::int16_t StepValue(int second) { return static_cast<std::int16_t>(1000 * (second + 1)); }
+void WriteSteps(const std::filesystem::path& path, int seconds)
+{
+    SF_INFO info{};
+    info.samplerate = StepRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    for (int second = 0; second < seconds; ++second) {
+        const std::vector<std::int16_t> samples(StepRate, StepValue(second));
+        sf_writef_short(file, samples.data(), StepRate);
+    }
+    sf_close(file);
+}
+
+// Counts the ticks of the row's timer, still running the panel's own handler first.
+class TTickCounter {
+public:
+    explicit TTickCounter(TTimer& timer) : FInner(timer.GetOnTimer())
+    {
+        timer.SetOnTimer(TNotifyEvent(this, &TTickCounter::Tick));
+    }
+    // Handles messages until this many more ticks have passed.
+    bool WaitFor(int more)
+    {
+        const int until = FCount + more;
+        return WaitUntil([&] { return FCount >= until; });
+    }
+
+private:
+    void Tick(TObject* sender)
+    {
+        FInner(sender);
+        ++FCount;
+    }
+    TNotifyEvent FInner;
+    int FCount = 0;
+};
+
+class PositionRowTest : public TFrameTest {
+protected:
+    bool Stopped() const { return frame->ToolButtonStop->GetDown() && mciGetOpenDeviceCount() == 0; }
+    // The row when no device is open.
+    void ExpectIdle()
+    {
+        EXPECT_FALSE(frame->TimerPosition->GetEnabled());
+        EXPECT_FALSE(frame->TrackBarPosition->GetEnabled());
+        EXPECT_EQ(frame->TrackBarPosition->GetPosition(), 0);
+        EXPECT_EQ(frame->LabelPosition->GetCaption(), "");
+        EXPECT_EQ(frame->LevelMeterInput->GetLevel(TLevelMeter::chLeft), 0);
+        EXPECT_EQ(frame->LevelMeterInput->GetLevel(TLevelMeter::chRight), 0);
+    }
+    // Ends a recording without asking for a name and without keeping it.
+    void DiscardRecordingAtItsEnd()
+    {
+        frame->SetOnEndRecord(TEndRecordEvent(this, &PositionRowTest::Discard));
+    }
+    void Discard(TObject*, bool& doStandard, AnsiString& soundName)
+    {
+        doStandard = false;
+        soundName.clear();
+    }
+};
+
+TEST_F(PositionRowTest, OffIsThePanelOfTheRecordAndSwitchingOnAndOffAgainRestoresIt)
+{
+    EXPECT_FALSE(frame->GetShowPosition());
+    EXPECT_NE(TTonwerkFrameKomp::StaticClass().FindProperty("ShowPosition"), nullptr);
+    const std::vector<TPlacedComponent> record = Placement(*frame);
+    EXPECT_EQ(frame->PanelPosition, nullptr);
+    EXPECT_EQ(frame->TimerPosition, nullptr);
+
+    frame->SetShowPosition(true);
+    frame->SetShowPosition(true);  // the same value again changes nothing
+    EXPECT_EQ(frame->GetHeight(), 190 + TTonwerkFrameKomp::PositionRowHeight);
+    frame->SetShowPosition(false);
+    EXPECT_EQ(Placement(*frame), record);
+
+    // Over and over, as a host may switch it.
+    frame->SetShowPosition(true);
+    frame->SetShowPosition(false);
+    EXPECT_EQ(Placement(*frame), record);
+}
+
+TEST_F(PositionRowTest, TheRowLiesUnderTheFileLineAndPushesThePanelsBelowDown)
+{
+    frame->SetShowPosition(true);
+    const int row = TTonwerkFrameKomp::PositionRowHeight;
+    ASSERT_NE(frame->PanelPosition, nullptr);
+    EXPECT_EQ(frame->PanelPosition->GetParent(), frame.get());
+    EXPECT_EQ(frame->PanelPosition->GetBoundsRect(), Bounds(0, 48, 295, row));
+    EXPECT_EQ(frame->PanelModus->GetBoundsRect(), Bounds(0, 48 + row, 193, 142));
+    EXPECT_EQ(frame->PanelTrackbars->GetBoundsRect(), Bounds(193, 48 + row, 94, 142));
+    EXPECT_EQ(frame->GetHeight(), 190 + row);
+    // Everything of the row lies inside it, side by side.
+    const TRect inside = frame->PanelPosition->GetAlignRect();
+    int right = inside.Left;
+    for (TControl* control : std::initializer_list<TControl*>{frame->TrackBarPosition, frame->LabelPosition,
+                                                               frame->LevelMeterInput}) {
+        SCOPED_TRACE(control->GetName());
+        EXPECT_EQ(control->GetParent(), frame->PanelPosition);
+        const TRect bounds = control->GetBoundsRect();
+        EXPECT_GE(bounds.Left, right);
+        EXPECT_GE(bounds.Top, inside.Top);
+        EXPECT_LE(bounds.Right, inside.Right);
+        EXPECT_LE(bounds.Bottom, inside.Bottom);
+        right = bounds.Right;
+    }
+    ExpectIdle();
+    EXPECT_EQ(frame->TimerPosition->GetInterval(), 50u);
+}
+
+TEST_F(PositionRowTest, FollowsAPlaybackToItsEndAndThenRests)
+{
+    frame->SetShowPosition(true);
+    ASSERT_TRUE(frame->LoadSound(Tone("ton.wav", 1.0)));
+    frame->ToolButtonPlay->UserClick();
+    ASSERT_TRUE(frame->TimerPosition->GetEnabled());
+
+    std::set<int> positions;
+    bool backwards = false;
+    int last = 0;
+    int max = 0;
+    AnsiString caption;
+    ASSERT_TRUE(WaitUntil([&] {
+        if (Stopped())
+            return true;
+        const int position = frame->TrackBarPosition->GetPosition();
+        backwards = backwards || position < last;
+        last = position;
+        positions.insert(position);
+        max = frame->TrackBarPosition->GetMax();
+        if (position > 0)
+            caption = frame->LabelPosition->GetCaption();
+        return false;
+    }));
+    EXPECT_EQ(max, 1000) << "the length in milliseconds";
+    EXPECT_FALSE(backwards);
+    // About twenty updates in the second; a loaded machine may take fewer.
+    EXPECT_GE(positions.size(), 5u);
+    EXPECT_GE(*positions.rbegin(), 800) << "the row follows to the end";
+    EXPECT_TRUE(std::regex_match(caption, std::regex("0:0[01] / 0:01"))) << caption;
+    ExpectIdle();
+    EXPECT_TRUE(ui.GetEntries().empty()) << ::testing::PrintToString(ui.Messages());
+}
+
+TEST_F(PositionRowTest, WhilePausedTheRowHoldsStillAndTheKeysSeek)
+{
+    frame->SetShowPosition(true);
+    ASSERT_TRUE(frame->LoadSound(Tone("ton.wav", 3.0)));
+    frame->ToolButtonPlay->UserClick();
+    TTickCounter ticks(*frame->TimerPosition);
+    ASSERT_TRUE(WaitUntil([&] { return frame->TrackBarPosition->GetPosition() >= 300; }));
+    frame->ToolButtonPause->UserClick();
+    ASSERT_TRUE(frame->ToolButtonPause->GetDown());
+    ASSERT_TRUE(ticks.WaitFor(2));
+    const int held = frame->TrackBarPosition->GetPosition();
+    ASSERT_TRUE(ticks.WaitFor(5));
+    EXPECT_EQ(frame->TrackBarPosition->GetPosition(), held);
+    EXPECT_TRUE(frame->TrackBarPosition->GetEnabled());
+
+    // Home goes back to the start, and the resumed playback goes on from there.
+    frame->TrackBarPosition->UserKeyDown(VK_HOME);
+    EXPECT_EQ(frame->TrackBarPosition->GetPosition(), 0);
+    EXPECT_EQ(frame->LabelPosition->GetCaption(), "0:00 / 0:03");
+    ASSERT_TRUE(ticks.WaitFor(2));
+    EXPECT_EQ(frame->TrackBarPosition->GetPosition(), 0) << "still paused";
+    frame->ToolButtonPause->UserClick();
+    ASSERT_TRUE(WaitUntil([&] { return frame->TrackBarPosition->GetPosition() > 0; }));
+    EXPECT_LT(frame->TrackBarPosition->GetPosition(), held);
+    frame->ToolButtonStop->UserClick();
+    ExpectIdle();
+    EXPECT_TRUE(ui.GetEntries().empty()) << ::testing::PrintToString(ui.Messages());
+}
+
+// How the user moves the track bar five seconds on.
+struct TSeekMove {
+    const char* Name;
+    void (*Move)(TTrackBar& trackBar);
+};
+void PrintTo(const TSeekMove& move, std::ostream* os) { *os << move.Name; }
+const TSeekMove SeekMoves[] = {
+    {"PageDown", [](TTrackBar& trackBar) { trackBar.UserKeyDown(VK_NEXT); }},
+    {"Drag", [](TTrackBar& trackBar) { trackBar.UserMoveTo(trackBar.GetPosition() + 5000); }},
+};
+
+class PositionSeekTest : public PositionRowTest, public ::testing::WithParamInterface<TSeekMove> {};
+
+TEST_P(PositionSeekTest, MovingTheTrackBarSeeksAndChangesWhatIsHeardNext)
+{
+    const std::filesystem::path played = scratch.Path() / "played.raw";
+    const TEnvironmentVariable driver("SDL_AUDIODRIVER", "disk");
+    const TEnvironmentVariable output("SDL_DISKAUDIOFILE", played.c_str());
+    frame->SetShowPosition(true);
+    WriteSteps(scratch.Path() / "stufen.wav", 8);
+    ASSERT_TRUE(frame->LoadSound(scratch / "stufen.wav"));
+    frame->ToolButtonPlay->UserClick();
+    ASSERT_TRUE(WaitUntil([&] { return frame->TrackBarPosition->GetPosition() >= 200; }));
+    ASSERT_LT(frame->TrackBarPosition->GetPosition(), 1000) << "the machine is too slow for this test";
+
+    // Five seconds on, into the sixth second of the file.
+    GetParam().Move(*frame->TrackBarPosition);
+    EXPECT_GE(frame->TrackBarPosition->GetPosition(), 5200);
+    EXPECT_TRUE(std::regex_match(frame->LabelPosition->GetCaption(), std::regex("0:0[56] / 0:08")))
+        << frame->LabelPosition->GetCaption();
+    ASSERT_TRUE(WaitUntil([&] { return Stopped(); }));
+    EXPECT_TRUE(ui.GetEntries().empty()) << ::testing::PrintToString(ui.Messages());
+
+    // The seconds of the file as heard, each run once, silence left out. A sample is matched to
+    // its second by rounding: the balance in the middle takes a little off one channel.
+    std::vector<int> heard;
+    for (std::int16_t sample : ReadRaw(played)) {
+        const int second = (sample + 500) / 1000 - 1;
+        if (sample != 0 && (heard.empty() || heard.back() != second))
+            heard.push_back(second);
+    }
+    // Before the seek, the first second and what was buffered of the second; then the sixth
+    // second on to the end.
+    const std::vector<int> afterSeek{5, 6, 7};
+    ASSERT_GE(heard.size(), afterSeek.size()) << ::testing::PrintToString(heard);
+    EXPECT_TRUE(std::equal(afterSeek.begin(), afterSeek.end(), heard.end() - 3)) << ::testing::PrintToString(heard);
+    for (auto it = heard.begin(); it != heard.end() - 3; ++it)
+        EXPECT_LE(*it, 1) << ::testing::PrintToString(heard);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, PositionSeekTest, ::testing::ValuesIn(SeekMoves),
+                         [](const ::testing::TestParamInfo<TSeekMove>& info) { return info.param.Name; });
+
+TEST_F(PositionRowTest, ARecordingShowsItsElapsedTimeAndTheTrackBarRefusesToSeek)
+{
+    frame->SetShowPosition(true);
+    DiscardRecordingAtItsEnd();
+    frame->ToolButtonRecord->UserClick();
+    ASSERT_EQ(mciGetOpenDeviceCount(), 1u);
+    EXPECT_TRUE(frame->TimerPosition->GetEnabled());
+    EXPECT_FALSE(frame->TrackBarPosition->GetEnabled());
+    std::set<AnsiString> shown;
+    ASSERT_TRUE(WaitUntil([&] {
+        shown.insert(frame->LabelPosition->GetCaption());
+        return frame->LabelPosition->GetCaption() == "0:01";
+    }));
+    EXPECT_TRUE(shown.count("0:00")) << "counted up from the start";
+    // The keys do nothing to a recording.
+    frame->TrackBarPosition->UserKeyDown(VK_END);
+    EXPECT_EQ(frame->TrackBarPosition->GetPosition(), 0);
+    EXPECT_TRUE(ui.GetEntries().empty()) << ::testing::PrintToString(ui.Messages());
+    // The dummy driver records silence.
+    EXPECT_EQ(frame->LevelMeterInput->GetLevel(TLevelMeter::chLeft), 0);
+
+    frame->ToolButtonStop->UserClick();
+    ExpectIdle();
+    EXPECT_TRUE(scratch.FileNames().empty());
+}
+
+TEST_F(PositionRowTest, TheLevelMeterShowsEachChannelOfWhatComesInAndHoldsTheClipMark)
+{
+    // Stereo, 8000 Hz, 16 bit: 0.6 s of a full-scale square wave on the left and a quiet one on
+    // the right, then silence.
+    std::vector<std::int16_t> input;
+    for (int frameIndex = 0; frameIndex < StepRate * 20; ++frameIndex) {
+        const bool sound = frameIndex < StepRate * 6 / 10;
+        const bool high = frameIndex / 20 % 2 == 0;
+        input.push_back(sound ? (high ? 32767 : -32768) : 0);
+        input.push_back(sound ? (high ? 1000 : -1000) : 0);
+    }
+    const std::filesystem::path incoming = scratch.Path() / "incoming.raw";
+    WriteRaw(incoming, input);
+    const TEnvironmentVariable driver("SDL_AUDIODRIVER", "disk");
+    const TEnvironmentVariable inputFile("SDL_DISKAUDIOFILEIN", incoming.c_str());
+    const TEnvironmentVariable outputFile("SDL_DISKAUDIOFILE", (scratch.Path() / "unused.raw").c_str());
+    frame->RadioGroupMonoStereo->UserPick(1);
+    frame->RadioGroupSamplesPerSec->UserPick(0);
+    frame->RadioGroupBitsPerSample->UserPick(1);
+    frame->SetShowPosition(true);
+    DiscardRecordingAtItsEnd();
+    TLevelMeter& meter = *frame->LevelMeterInput;
+
+    frame->ToolButtonRecord->UserClick();
+    ASSERT_TRUE(WaitUntil([&] { return meter.GetClipLit(TLevelMeter::chLeft); }));
+    EXPECT_GE(meter.GetLevel(TLevelMeter::chLeft), 32512);
+    int rightMax = 0;
+    Clock::time_point lastClipped = Clock::now();
+    ASSERT_TRUE(WaitUntil([&] {
+        rightMax = std::max(rightMax, meter.GetLevel(TLevelMeter::chRight));
+        if (meter.GetLevel(TLevelMeter::chLeft) >= 32512)
+            lastClipped = Clock::now();
+        return meter.GetLevel(TLevelMeter::chLeft) == 0;
+    }));
+    EXPECT_TRUE(meter.GetClipLit(TLevelMeter::chLeft)) << "held after the sound has gone";
+    EXPECT_FALSE(meter.GetClipLit(TLevelMeter::chRight));
+    EXPECT_GE(rightMax, 800);
+    EXPECT_LE(rightMax, 1200);
+    ASSERT_TRUE(WaitUntil([&] { return !meter.GetClipLit(TLevelMeter::chLeft); }));
+    EXPECT_GE(Clock::now() - lastClipped, 900ms) << "the mark stays lit for a second";
+    EXPECT_EQ(meter.GetLevel(TLevelMeter::chRight), 0);
+
+    frame->ToolButtonStop->UserClick();
+    ExpectIdle();
+    EXPECT_TRUE(ui.GetEntries().empty()) << ::testing::PrintToString(ui.Messages());
+}
+
+}  // namespace
+}  // namespace frame_test
