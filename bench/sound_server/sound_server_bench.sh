@@ -12,8 +12,8 @@
 # driver for the server; TONWERK_AUDIO picks it), taking turns with the peer.
 # Environment: RUNS (broken-playback runs per player, 10), PAIRS (processor-time pairs, 10),
 # LATENCY_COUNT (measurements per command, 20), END_RUNS (0.5-second tones per player and rate, 5).
-# PulseAudio always; PipeWire too when scripts/pipewire-server.sh exists. Results go to standard
-# output; the summary comes last.
+# SERVERS (default "pulse pipewire": each that has its scripts/NAME-server.sh). Results go to
+# standard output; the summary comes last.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -267,8 +267,10 @@ rule+="---|"
 for backend in "${backends[@]}"; do header+=" $backend / peer |"; rule+="---|"; done
 
 load_before=$(cut -d ' ' -f 1-3 /proc/loadavg)
-servers=(pulse)
-if [ -f "$root/scripts/pipewire-server.sh" ]; then servers+=(pipewire); fi
+servers=()
+for server in ${SERVERS:-pulse pipewire}; do
+    if [ -f "$root/scripts/$server-server.sh" ]; then servers+=("$server"); fi
+done
 all_summaries=()
 for server in "${servers[@]}"; do
     server_script=$root/scripts/$server-server.sh
