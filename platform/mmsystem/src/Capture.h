@@ -40,7 +40,6 @@ public:
     // Takes the frames captured up to now (waiting a bounded time for those still on their
     // way), writes them to the file and closes the input.
     void Stop();
-    bool Running() const { return FStream != nullptr; }
     // Frames taken but not yet in the file.
     std::uint64_t PendingFrames() const { return FRing ? FRing->Readable() : 0; }
 

@@ -42,9 +42,9 @@ pa_usec_t Microseconds(std::chrono::milliseconds duration)
     return static_cast<pa_usec_t>(duration.count()) * PA_USEC_PER_MSEC;
 }
 
-std::uint32_t BytesFor(std::uint32_t milliseconds, const pa_sample_spec& spec)
+std::uint32_t BytesFor(std::uint32_t milliseconds, const pa_sample_spec& sampleFormat)
 {
-    return static_cast<std::uint32_t>(pa_usec_to_bytes(milliseconds * PA_USEC_PER_MSEC, &spec));
+    return static_cast<std::uint32_t>(pa_usec_to_bytes(milliseconds * PA_USEC_PER_MSEC, &sampleFormat));
 }
 
 class TMainloopLock {
@@ -340,10 +340,10 @@ public:
         if (answer != TServerAnswer::Connected)
             return ConnectError(answer, MCIERR_NO_OUTPUT_DEVICE);
         TMainloopLock lock(FConnection.Loop());
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(FRate), OutputChannels};
+        const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(FRate), OutputChannels};
         pa_proplist* properties = pa_proplist_new();
         pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "production");
-        FStream = pa_stream_new_with_proplist(FConnection.Context(), mediaName, &spec, nullptr, properties);
+        FStream = pa_stream_new_with_proplist(FConnection.Context(), mediaName, &sampleFormat, nullptr, properties);
         pa_proplist_free(properties);
         if (FStream == nullptr)
             return MCIERR_NO_OUTPUT_DEVICE;
@@ -352,9 +352,9 @@ public:
         pa_stream_set_started_callback(FStream, &TPulseOutputStream::OnStarted, this);
         pa_buffer_attr attributes;
         attributes.maxlength = static_cast<std::uint32_t>(-1);
-        attributes.tlength = BytesFor(PlaybackBufferMilliseconds, spec);
+        attributes.tlength = BytesFor(PlaybackBufferMilliseconds, sampleFormat);
         attributes.prebuf = static_cast<std::uint32_t>(-1);
-        attributes.minreq = BytesFor(PlaybackRequestMilliseconds, spec);
+        attributes.minreq = BytesFor(PlaybackRequestMilliseconds, sampleFormat);
         attributes.fragsize = static_cast<std::uint32_t>(-1);
         const pa_cvolume volume = ServerVolume(WaveOutVolume.load());
         const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING);
@@ -510,11 +510,11 @@ public:
         if (answer != TServerAnswer::Connected)
             return ConnectError(answer, MCIERR_NO_INPUT_DEVICE);
         TMainloopLock lock(FConnection.Loop());
-        const pa_sample_spec spec{FFormat.BitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE, FFormat.SamplesPerSec,
+        const pa_sample_spec sampleFormat{FFormat.BitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE, FFormat.SamplesPerSec,
                                   static_cast<std::uint8_t>(FFormat.Channels)};
         pa_proplist* properties = pa_proplist_new();
         pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "production");
-        FStream = pa_stream_new_with_proplist(FConnection.Context(), "Recording", &spec, nullptr, properties);
+        FStream = pa_stream_new_with_proplist(FConnection.Context(), "Recording", &sampleFormat, nullptr, properties);
         pa_proplist_free(properties);
         if (FStream == nullptr)
             return MCIERR_NO_INPUT_DEVICE;
@@ -524,7 +524,7 @@ public:
         attributes.tlength = static_cast<std::uint32_t>(-1);
         attributes.prebuf = static_cast<std::uint32_t>(-1);
         attributes.minreq = static_cast<std::uint32_t>(-1);
-        attributes.fragsize = BytesFor(CaptureFragmentMilliseconds, spec);
+        attributes.fragsize = BytesFor(CaptureFragmentMilliseconds, sampleFormat);
         const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING);
         if (pa_stream_connect_record(FStream, nullptr, &attributes, flags) < 0 || !AwaitReady())
             return MCIERR_NO_INPUT_DEVICE;
