@@ -7,8 +7,7 @@
 #   server_script_test.sh SCRIPT FOLDER PROGRAM
 #
 # PROGRAM is one the script starts after others, which the failing start finds broken.
-# FOLDER is scratch space, emptied first; FOLDER.nobody, FOLDER.broken and FOLDER.tone.wav are used
-# too.
+# FOLDER is scratch space, emptied first; FOLDER.broken and FOLDER.tone.wav are used too.
 set -euo pipefail
 
 script=${1:?the server script}
@@ -54,15 +53,15 @@ processes_of_folder() {
     return 0
 }
 
-user_folder=$folder.nobody
+user_folder= # the unprivileged user's server, once started
 # Whatever fails, no server of the test runs on.
 stop_all() {
     bash "$script" stop "$folder" >/dev/null 2>&1 || true
-    [ ! -d "$user_folder" ] || runuser -u nobody -- bash "$script" stop "$user_folder" >/dev/null 2>&1 || true
+    [ -z "$user_folder" ] || [ ! -d "$user_folder" ] || runuser -u nobody -- bash "$script" stop "$user_folder" >/dev/null 2>&1 || true
 }
 trap stop_all EXIT
 
-rm -rf "$folder" "$user_folder"
+rm -rf "$folder"
 mkdir -p "$folder"
 sox -n -r 44100 -c 2 -b 16 "$tone" synth 0.2 sine 440
 
@@ -118,10 +117,19 @@ else
     pass "a failed start leaves nothing running"
 fi
 
-# As a user without privileges (root's servers take realtime scheduling, others cannot).
+# As a user without privileges (root's servers take realtime scheduling, others cannot). The
+# checkout may lie in a folder only its owner can enter (a clone into mktemp -d): that user runs
+# a copy of the scripts from a folder of its own.
 if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1; then
+    user_root=$(mktemp -d /tmp/tonwerk-nobody.XXXXXX)
+    mkdir -p "$user_root/scripts"
+    cp "$script" "$(dirname "$script")/sound-server-lib.sh" "$user_root/scripts/"
+    script=$user_root/scripts/$(basename "$script")
+    user_folder=$user_root/server
+    chmod -R a+rX "$user_root"
     mkdir -p "$user_folder"
     chown nobody "$user_folder"
+    trap 'stop_all; rm -rf "$user_root"' EXIT
     if runuser -u nobody -- bash "$script" start "$user_folder" >/dev/null; then
         if folder=$user_folder serves; then pass "started as nobody"; else fail "the server of nobody does not serve"; fi
         [ "$(stat -c %U "$user_folder/native")" = nobody ] || fail "the socket does not belong to nobody"
