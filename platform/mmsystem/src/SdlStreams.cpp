@@ -1,11 +1,13 @@
 #include "SdlStreams.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 
 #include "WaveOutVolume.h"
 
@@ -34,28 +36,81 @@ Uint16 DeviceBufferFrames(int rate)
     return frames;
 }
 
+// SDL's library, loaded on first need: it and the display libraries it depends on are not
+// loaded into every program that uses this library, only when SDL serves.
+struct TSdlLibrary {
+    decltype(&SDL_SetHint) SetHint = nullptr;
+    decltype(&SDL_SetHintWithPriority) SetHintWithPriority = nullptr;
+    decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
+    decltype(&SDL_QuitSubSystem) QuitSubSystem = nullptr;
+    decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
+    decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
+    decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
+    decltype(&SDL_GetAudioDeviceStatus) GetAudioDeviceStatus = nullptr;
+
+    // The library's name on Linux for every SDL2 release.
+    static constexpr const char* FileName = "libSDL2-2.0.so.0";
+
+    bool Load()
+    {
+        void* library = dlopen(FileName, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return false;
+        const bool complete = Find(library, "SDL_SetHint", SetHint) &&
+                              Find(library, "SDL_SetHintWithPriority", SetHintWithPriority) &&
+                              Find(library, "SDL_InitSubSystem", InitSubSystem) &&
+                              Find(library, "SDL_QuitSubSystem", QuitSubSystem) &&
+                              Find(library, "SDL_OpenAudioDevice", OpenAudioDevice) &&
+                              Find(library, "SDL_CloseAudioDevice", CloseAudioDevice) &&
+                              Find(library, "SDL_PauseAudioDevice", PauseAudioDevice) &&
+                              Find(library, "SDL_GetAudioDeviceStatus", GetAudioDeviceStatus);
+        if (!complete)
+            dlclose(library);
+        return complete;
+    }
+
+    template <typename Function>
+    static bool Find(void* library, const char* name, Function& function)
+    {
+        function = reinterpret_cast<Function>(dlsym(library, name));
+        return function != nullptr;
+    }
+};
+
+// The loaded library, or null when it is not installed; it stays loaded once it is.
+const TSdlLibrary* Sdl()
+{
+    static TSdlLibrary library;
+    static const bool loaded = library.Load();
+    return loaded ? &library : nullptr;
+}
+
 // One use of SDL's audio subsystem: started on first need and stopped when no stream uses it,
 // so that a later start reads SDL's driver settings from the environment again.
 class TSdlAudioUse {
 public:
-    TSdlAudioUse()
+    TSdlAudioUse() : FSdl(Sdl())
     {
+        if (FSdl == nullptr)
+            return;
         // SDL must not take over SIGINT and SIGTERM from the program that uses this library.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        SDL_SetHintWithPriority(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Tonwerk", SDL_HINT_DEFAULT);
-        FHeld = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        FSdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        FSdl->SetHintWithPriority(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Tonwerk", SDL_HINT_DEFAULT);
+        FHeld = FSdl->InitSubSystem(SDL_INIT_AUDIO) == 0;
     }
     ~TSdlAudioUse()
     {
         if (FHeld)
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            FSdl->QuitSubSystem(SDL_INIT_AUDIO);
     }
     TSdlAudioUse(const TSdlAudioUse&) = delete;
     TSdlAudioUse& operator=(const TSdlAudioUse&) = delete;
 
     bool Held() const { return FHeld; }
+    const TSdlLibrary& Library() const { return *FSdl; }
 
 private:
+    const TSdlLibrary* FSdl;
     bool FHeld = false;
 };
 
@@ -67,16 +122,16 @@ public:
         if (!FAudio.Held())
             return false;
         SDL_AudioSpec obtained{};
-        FId = SDL_OpenAudioDevice(nullptr, capture ? 1 : 0, &wanted, &obtained, 0);
+        FId = FAudio.Library().OpenAudioDevice(nullptr, capture ? 1 : 0, &wanted, &obtained, 0);
         return FId != 0;
     }
     ~TSdlDevice()
     {
         if (FId != 0)
-            SDL_CloseAudioDevice(FId);
+            FAudio.Library().CloseAudioDevice(FId);
     }
-    void SetPaused(bool paused) { SDL_PauseAudioDevice(FId, paused ? 1 : 0); }
-    bool Lost() const { return SDL_GetAudioDeviceStatus(FId) == SDL_AUDIO_STOPPED; }
+    void SetPaused(bool paused) { FAudio.Library().PauseAudioDevice(FId, paused ? 1 : 0); }
+    bool Lost() const { return FAudio.Library().GetAudioDeviceStatus(FId) == SDL_AUDIO_STOPPED; }
 
 private:
     TSdlAudioUse FAudio;
