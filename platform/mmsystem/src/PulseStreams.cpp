@@ -21,10 +21,12 @@ using namespace std::chrono_literals;
 
 // No wait on the server is longer than this.
 constexpr std::chrono::milliseconds ConnectBound = 1000ms;
-// How often a stream asks the server for its timing, and how long an answer may take before
-// the server counts as not answering: a stall is noticed within a second.
-constexpr std::chrono::milliseconds HealthInterval = 250ms;
-constexpr std::chrono::milliseconds AnswerBound = 600ms;
+// Every request, delivery and answer of the server shows that it runs. A stream that has heard
+// nothing of it for SilenceBeforeAsking asks for its timing; one that has heard nothing for
+// StallBound counts the server as not answering: a stall is noticed within a second, and a
+// stream that hears from its server anyway asks nothing.
+constexpr std::chrono::milliseconds SilenceBeforeAsking = 350ms;
+constexpr std::chrono::milliseconds StallBound = 900ms;
 // A playback keeps this much sound on the server, enough to ride out a scheduling stall of the
 // program, and is asked for more when this much has been played.
 constexpr std::uint32_t PlaybackBufferMilliseconds = 2000;
@@ -190,8 +192,7 @@ MCIERROR ConnectError(TServerAnswer answer, MCIERROR noDevice)
 
 // ---- what playback and recording streams share ----
 
-// A stream on its own connection. It asks for its timing every HealthInterval: that keeps the
-// interpolated position exact, and an answer that does not come tells that the server stalls.
+// A stream on its own connection, which tells when its server stops answering.
 class TPulseStream {
 public:
     explicit TPulseStream(TWakeSignal& wake) : FConnection(wake) {}
@@ -210,11 +211,7 @@ protected:
         if (FHealthTimer != nullptr)
             pa_threaded_mainloop_get_api(FConnection.Loop())->time_free(FHealthTimer);
         FHealthTimer = nullptr;
-        if (FProbe != nullptr) {
-            pa_operation_cancel(FProbe);
-            pa_operation_unref(FProbe);
-            FProbe = nullptr;
-        }
+        ForgetProbe();
         pa_stream_set_state_callback(FStream, nullptr, nullptr);
         pa_stream_set_write_callback(FStream, nullptr, nullptr);
         pa_stream_set_read_callback(FStream, nullptr, nullptr);
@@ -225,7 +222,8 @@ protected:
         FStream = nullptr;
     }
 
-    // With the loop's lock, once the stream has been connected: waits until it is ready.
+    // With the loop's lock, once the stream has been connected: waits until it is ready, and
+    // asks for the timing that the stream's clock interpolates from.
     bool AwaitReady()
     {
         pa_stream_set_state_callback(FStream, &TPulseStream::OnStreamState, this);
@@ -235,8 +233,19 @@ protected:
         }, ConnectBound);
         if (!settled || pa_stream_get_state(FStream) != PA_STREAM_READY)
             return false;
-        FHealthTimer = pa_context_rttime_new(FConnection.Context(), pa_rtclock_now(), &TPulseStream::OnHealthTimer, this);
+        HeardFromTheServer();
+        Probe();
+        FHealthTimer = pa_context_rttime_new(FConnection.Context(), FLastHeard + Microseconds(SilenceBeforeAsking),
+                                             &TPulseStream::OnHealthTimer, this);
         return true;
+    }
+
+    // The loop's thread, from every callback of the server's doing.
+    void HeardFromTheServer()
+    {
+        FLastHeard = pa_rtclock_now();
+        if (FStalled.load(std::memory_order_relaxed) && FStalled.exchange(false))
+            FConnection.Wake().Notify();
     }
 
     // With the loop's lock.
@@ -258,34 +267,46 @@ private:
     static void OnHealthTimer(pa_mainloop_api*, pa_time_event* timer, const timeval*, void* userdata)
     {
         auto* self = static_cast<TPulseStream*>(userdata);
-        self->CheckHealth();
-        pa_context_rttime_restart(self->FConnection.Context(), timer, pa_rtclock_now() + Microseconds(HealthInterval));
+        pa_context_rttime_restart(self->FConnection.Context(), timer, self->CheckHealth());
     }
 
-    void CheckHealth()
+    // Asks or counts the server as stalled as its silence requires; returns when to look again.
+    pa_usec_t CheckHealth()
     {
-        if (FProbe != nullptr && pa_operation_get_state(FProbe) != PA_OPERATION_RUNNING) {
-            pa_operation_unref(FProbe);
-            FProbe = nullptr;
-        }
-        if (FProbe == nullptr) {
-            FProbe = pa_stream_update_timing_info(FStream, &TPulseStream::OnProbeAnswered, this);
-            FProbeSent = pa_rtclock_now();
-        } else if (pa_rtclock_now() - FProbeSent > Microseconds(AnswerBound) && !FStalled.exchange(true)) {
+        if (FProbe != nullptr && pa_operation_get_state(FProbe) != PA_OPERATION_RUNNING)
+            ForgetProbe();
+        const pa_usec_t now = pa_rtclock_now();
+        const pa_usec_t silence = now - FLastHeard;
+        if (silence < Microseconds(SilenceBeforeAsking))
+            return FLastHeard + Microseconds(SilenceBeforeAsking);
+        if (FProbe == nullptr)
+            Probe();
+        if (silence < Microseconds(StallBound))
+            return FLastHeard + Microseconds(StallBound);
+        if (!FStalled.exchange(true))
             FConnection.Wake().Notify();
-        }
+        return now + Microseconds(SilenceBeforeAsking);
+    }
+
+    void Probe() { FProbe = pa_stream_update_timing_info(FStream, &TPulseStream::OnProbeAnswered, this); }
+
+    void ForgetProbe()
+    {
+        if (FProbe == nullptr)
+            return;
+        pa_operation_cancel(FProbe);
+        pa_operation_unref(FProbe);
+        FProbe = nullptr;
     }
 
     static void OnProbeAnswered(pa_stream*, int, void* userdata)
     {
-        auto* self = static_cast<TPulseStream*>(userdata);
-        if (self->FStalled.exchange(false))
-            self->FConnection.Wake().Notify();
+        static_cast<TPulseStream*>(userdata)->HeardFromTheServer();
     }
 
     pa_time_event* FHealthTimer = nullptr;
     pa_operation* FProbe = nullptr;
-    pa_usec_t FProbeSent = 0;
+    pa_usec_t FLastHeard = 0; // the loop's lock
     std::atomic<bool> FStalled{false};
 };
 
@@ -436,7 +457,9 @@ private:
     // The callbacks run on the loop's thread, with its lock.
     static void OnWritable(pa_stream*, std::size_t, void* userdata)
     {
-        static_cast<TPulseOutputStream*>(userdata)->FConnection.Wake().Notify();
+        auto* self = static_cast<TPulseOutputStream*>(userdata);
+        self->HeardFromTheServer();
+        self->FConnection.Wake().Notify();
     }
 
     static void OnUnderflow(pa_stream*, void* userdata)
@@ -564,6 +587,7 @@ private:
     static void OnReadable(pa_stream* stream, std::size_t, void* userdata)
     {
         auto* self = static_cast<TPulseInputStream*>(userdata);
+        self->HeardFromTheServer();
         const std::size_t frameBytes = self->FCaptured.FrameBytes();
         const void* data = nullptr;
         std::size_t bytes = 0;
