@@ -124,6 +124,9 @@ std::vector<std::int16_t> RecordMonitorDuring(const std::function<void()>& actio
     const MCIDEVICEID recording = OpenRecording();
     EXPECT_EQ(SetFormat(recording, 2, rate, 16), 0u);
     EXPECT_EQ(Record(recording), 0u);
+    // The monitor is heard before the sound starts; watching the length also makes the
+    // recording deliver what it captures at once.
+    EXPECT_TRUE(WaitUntil([&] { return Statistics(recording).FramesRecorded > 0; }));
     action();
     // What the sink renders reaches the monitor a little later.
     const std::uint64_t recorded = Statistics(recording).FramesRecorded;
@@ -233,6 +236,7 @@ TEST_F(PulseServer, AVolumeChangeIsHeardAtOnce)
     const MCIDEVICEID recording = OpenRecording();
     ASSERT_EQ(SetFormat(recording, 2, rate, 16), 0u);
     ASSERT_EQ(Record(recording), 0u);
+    ASSERT_TRUE(WaitUntil([&] { return Statistics(recording).FramesRecorded > 0; }));
     const MCIDEVICEID file = OpenFile("level.wav");
     ASSERT_EQ(Play(file), 0u);
     ASSERT_TRUE(WaitUntil([&] { return Statistics(file).FramesPlayed >= static_cast<std::uint64_t>(rate); }));
@@ -338,12 +342,7 @@ TEST_P(RecordingLength, HoldsTheTimeItRan)
     ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
     sf_close(file);
     const double seconds = std::chrono::duration<double>(ran).count();
-    // Each start may hold the server's last period from before it: PipeWire's is 1024 frames at
-    // 48 kHz, 21 ms, which its first delivery holds.
-    const double starts = c.PauseFor.count() > 0 ? 2 : 1;
-    const double perStart = ServerIsPipeWire() ? 0.03 : 0.02;
-    EXPECT_NEAR(static_cast<double>(info.frames) / rate, seconds, perStart * starts)
-        << "the recording ran for " << seconds << " s";
+    EXPECT_NEAR(static_cast<double>(info.frames) / rate, seconds, 0.02) << "the recording ran for " << seconds << " s";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -353,6 +352,29 @@ INSTANTIATE_TEST_SUITE_P(
                       TLengthCase{"TwoSecondsUnderLoad", 2000ms, 0ms, 0ms, true},
                       TLengthCase{"AroundAPauseUnderLoad", 1000ms, 500ms, 1000ms, true}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// A recording that no one watches gets its frames in large pieces; once its length is asked
+// for, what it shows follows what comes in.
+TEST_F(PulseServer, AWatchedRecordingShowsWhatComesInAtOnce)
+{
+    using TClock = std::chrono::steady_clock;
+    const int rate = 44100;
+    const MCIDEVICEID recording = OpenRecording();
+    ASSERT_EQ(SetFormat(recording, 2, rate, 16), 0u);
+    ASSERT_EQ(Record(recording), 0u);
+    const TClock::time_point started = TClock::now();
+    ASSERT_TRUE(WaitUntil([&] { return Statistics(recording).FramesRecorded > 0; }));
+    // What the length shows over a second.
+    double worstLag = 0;
+    for (const TClock::time_point until = TClock::now() + 1s; TClock::now() < until;) {
+        const double recorded = static_cast<double>(Statistics(recording).FramesRecorded) / rate;
+        worstLag = std::max(worstLag, std::chrono::duration<double>(TClock::now() - started).count() - recorded);
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(Generic(recording, MCI_CLOSE), 0u);
+    // In pieces of 400 ms it would lag up to 400 ms.
+    EXPECT_LT(worstLag, 0.15) << "seconds that the length lagged behind the recording's time";
+}
 
 // A second server of the test's own, stopped in the middle of a playback or a recording.
 // TONWERK_SOUND_SERVER_SCRIPT names the script of the kind of server the fixture runs.

@@ -60,6 +60,9 @@ public:
     virtual ~TInputStream() = default;
 
     virtual const char* Backend() const = 0;
+    // Someone looks at what comes in (its level, the length so far): from now on the frames
+    // come as soon as they are captured, not in the larger pieces that cost less.
+    virtual void Watch() {}
     // Ends the input at the frames captured up to now: waits, for at most the bound, until the
     // device or server has delivered them, then takes no more. Returns the frames taken in all.
     virtual std::uint64_t Finish(std::chrono::milliseconds bound) = 0;

@@ -54,10 +54,18 @@ void TCapture::Stop()
     FStream.reset();
 }
 
+std::uint64_t TCapture::PendingFrames() const
+{
+    if (FStream)
+        FStream->Watch();
+    return FRing ? FRing->Readable() : 0;
+}
+
 std::uint32_t TCapture::Level() const
 {
     if (!FStream)
         return 0;
+    FStream->Watch();
     const std::uint64_t span = FFormat.SamplesPerSec * LevelSpanMilliseconds / 1000;
     return FLevel->Peak(FStream->FramesTaken(), span);
 }

@@ -41,10 +41,12 @@ public:
     // way), writes them to the file and closes the input.
     void Stop();
     // Frames taken but not yet in the file.
-    std::uint64_t PendingFrames() const { return FRing ? FRing->Readable() : 0; }
+    std::uint64_t PendingFrames() const;
 
     // The peak level of the last tens of milliseconds; 0 when nothing is recorded.
     std::uint32_t Level() const;
+    // Both tell what comes in as it comes: asking makes the input deliver its frames at once
+    // for the rest of the run (TInputStream::Watch).
     // True while the input does not answer.
     bool Stalled() const;
     std::uint64_t LostFrames() const { return FLostBefore + (FStream ? FStream->LostFrames() : 0); }

@@ -23,16 +23,20 @@ using namespace std::chrono_literals;
 constexpr std::chrono::milliseconds ConnectBound = 1000ms;
 // Every request, delivery and answer of the server shows that it runs. A stream that has heard
 // nothing of it for SilenceBeforeAsking asks for its timing; one that has heard nothing for
-// StallBound counts the server as not answering: a stall is noticed within a second, and a
-// stream that hears from its server anyway asks nothing.
-constexpr std::chrono::milliseconds SilenceBeforeAsking = 350ms;
+// StallBound counts the server as not answering: a stall is noticed within a second. A running
+// playback is asked for more, and a recording gets frames, more often than SilenceBeforeAsking,
+// so neither asks anything while its sound flows.
+constexpr std::chrono::milliseconds SilenceBeforeAsking = 450ms;
 constexpr std::chrono::milliseconds StallBound = 900ms;
 // A playback keeps this much sound on the server, enough to ride out a scheduling stall of the
 // program, and is asked for more when this much has been played.
 constexpr std::uint32_t PlaybackBufferMilliseconds = 2000;
-constexpr std::uint32_t PlaybackRequestMilliseconds = 250;
-// A recording gets its frames in pieces this long.
-constexpr std::uint32_t CaptureFragmentMilliseconds = 25;
+constexpr std::uint32_t PlaybackRequestMilliseconds = 400;
+// A recording gets its frames in pieces this long while no one looks at what comes in, which
+// wakes the program seldom, and in short pieces once its level or length is asked for and
+// while it stops, so that the stop has every frame up to it at once.
+constexpr std::uint32_t QuietFragmentMilliseconds = 400;
+constexpr std::uint32_t LiveFragmentMilliseconds = 25;
 // The device behind the server may still play the last frames when the server's clock says
 // they have been heard; the end waits this much longer.
 constexpr std::chrono::milliseconds EndMargin = 5ms;
@@ -547,25 +551,32 @@ public:
         attributes.tlength = static_cast<std::uint32_t>(-1);
         attributes.prebuf = static_cast<std::uint32_t>(-1);
         attributes.minreq = static_cast<std::uint32_t>(-1);
-        attributes.fragsize = BytesFor(CaptureFragmentMilliseconds, sampleFormat);
+        attributes.fragsize = BytesFor(QuietFragmentMilliseconds, sampleFormat);
         const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING);
         if (pa_stream_connect_record(FStream, nullptr, &attributes, flags) < 0 || !AwaitReady())
             return MCIERR_NO_INPUT_DEVICE;
+        FStartedAt = pa_rtclock_now();
         return 0;
     }
 
     const char* Backend() const override { return "pulse"; }
 
+    void Watch() override
+    {
+        TMainloopLock lock(FConnection.Loop());
+        GoLive();
+    }
+
     std::uint64_t Finish(std::chrono::milliseconds bound) override
     {
         TMainloopLock lock(FConnection.Loop());
-        // What the server has captured up to now: the frames that come after it came later.
-        pa_usec_t time = 0;
+        // The frames of the time since the start: the server's own clock of a capture may run
+        // a period ahead or behind (PipeWire's does), and what comes later came after the stop.
         const std::uint64_t taken = FCaptured.Taken();
-        std::uint64_t due = taken;
-        if (pa_stream_get_time(FStream, &time) == 0)
-            due = std::max<std::uint64_t>(taken, time * FFormat.SamplesPerSec / PA_USEC_PER_SEC);
+        const std::uint64_t due = std::max<std::uint64_t>(
+            taken, (pa_rtclock_now() - FStartedAt) * FFormat.SamplesPerSec / PA_USEC_PER_SEC);
         FLimit = due;
+        GoLive();
         FConnection.WaitFor([&] { return FCaptured.Taken() >= due || Lost(); }, bound);
         FLimit = FCaptured.Taken();
         FConnection.Wake().Notify();
@@ -601,6 +612,17 @@ private:
         self->FConnection.Signal();
     }
 
+    // With the loop's lock: from now on the server hands over what it has captured at once.
+    void GoLive()
+    {
+        if (FLive || Lost())
+            return;
+        FLive = true;
+        pa_buffer_attr attributes = *pa_stream_get_buffer_attr(FStream);
+        attributes.fragsize = BytesFor(LiveFragmentMilliseconds, *pa_stream_get_sample_spec(FStream));
+        Forget(pa_stream_set_buffer_attr(FStream, &attributes, nullptr, nullptr));
+    }
+
     // Frames beyond the limit were captured after the stop.
     void Take(const void* samples, std::size_t frames)
     {
@@ -612,6 +634,8 @@ private:
     const TWaveFormat FFormat;
     TCapturedFrames FCaptured;
     std::uint64_t FLimit = ~std::uint64_t{0}; // the loop's lock: the most frames taken
+    pa_usec_t FStartedAt = 0;
+    bool FLive = false; // the loop's lock
 };
 
 } // namespace
