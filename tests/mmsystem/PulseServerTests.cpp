@@ -207,11 +207,21 @@ TEST_F(PulseServer, TheMixerListsTheProgramAndTheSoundByName)
     EXPECT_NE(named.find("application.name = \"Hostprogramm\""), std::string::npos) << named;
 }
 
-// The panel closes the device on the successful notice: nothing of the sound may be cut then.
-TEST_F(PulseServer, APlaybackClosedOnItsNoticeIsHeardToTheEnd)
+// The panel closes the device on the successful notice: nothing of the sound may be cut then,
+// also where the server converts the file's rate to the sink's.
+class PlaybackEnd : public PulseServer, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PlaybackEnd, ClosedOnItsNoticeIsHeardToTheEnd)
 {
-    const int rate = 44100;
-    WriteWaveFile("half.wav", {2, rate, 16}, Level(12000, 0.5, rate));
+    const int rate = GetParam();
+    const int monitorRate = 44100;
+    // A quiet lead-in: the monitor itself loses up to the sink's latency where a stream joins
+    // the sink (paplay's streams too), which the lead-in absorbs. The loud part, from the step
+    // up to the end, must be heard whole.
+    std::vector<std::int16_t> sound = Level(3000, 0.05, rate);
+    const std::vector<std::int16_t> loud = Level(12000, 0.45, rate);
+    sound.insert(sound.end(), loud.begin(), loud.end());
+    WriteWaveFile("half.wav", {2, rate, 16}, sound);
     const std::vector<std::int16_t> heard = RecordMonitorDuring([&] {
         const MCIDEVICEID file = OpenFile("half.wav");
         const HWND window = Log.NewWindow();
@@ -219,13 +229,18 @@ TEST_F(PulseServer, APlaybackClosedOnItsNoticeIsHeardToTheEnd)
         ASSERT_TRUE(Log.WaitForCount(1));
         EXPECT_EQ(Log.Notices()[0].Code, MCI_NOTIFY_SUCCESSFUL);
         ASSERT_EQ(Generic(file, MCI_CLOSE), 0u);
-    }, rate);
-    const auto [first, last] = LoudSpan(heard, 6000);
+    }, monitorRate);
+    const auto [first, last] = LoudSpan(heard, 7500);
     ASSERT_LT(first, last) << "the recording is silent";
-    // The monitor itself loses up to the sink's latency (2.5 ms here) where a stream joins the
-    // sink, paplay's streams too; a close on the notice cut 7 to 16 ms when it came too early.
-    EXPECT_NEAR(static_cast<double>(last - first) / rate * 1000, 500.0, 3.0) << "milliseconds heard of 500";
+    const std::size_t millisecond = monitorRate / 1000;
+    ASSERT_GT(first, millisecond);
+    EXPECT_NEAR(heard[first - millisecond], 3000, 300) << "the lead-in is heard before the step";
+    // A close on the notice cut 7 to 16 ms when the notice came too early.
+    EXPECT_NEAR(static_cast<double>(last - first) / monitorRate * 1000, 450.0, 2.0) << "milliseconds heard of 450";
 }
+
+INSTANTIATE_TEST_SUITE_P(Rates, PlaybackEnd, ::testing::Values(44100, 8000),
+                         [](const auto& info) { return "At" + std::to_string(info.param) + "Hz"; });
 
 // The wave-output volume is the stream's volume on the server: a change is heard at once,
 // however much sound the server holds ahead.

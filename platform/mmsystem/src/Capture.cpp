@@ -13,8 +13,10 @@ using namespace std::chrono_literals;
 // server may deliver at once after a stall, before frames are lost.
 constexpr std::uint32_t RingSeconds = 8;
 constexpr std::size_t WriteChunkFrames = 16384;
-// The longest a stop waits for frames captured before it that are still on their way.
-constexpr std::chrono::milliseconds FinishBound = 80ms;
+// The longest a stop waits for frames captured before it that are still on their way: PipeWire
+// hands over the last frames of a recording that got them in large pieces within two of its
+// periods of 43 ms, seldom four of 21 ms; a stop still returns within 100 ms.
+constexpr std::chrono::milliseconds FinishBound = 90ms;
 constexpr int LevelSpanMilliseconds = 50;
 
 } // namespace
