@@ -25,7 +25,7 @@ constexpr std::chrono::milliseconds ConnectBound = 1000ms;
 // nothing of it for SilenceBeforeAsking asks for its timing; one that has heard nothing for
 // StallBound counts the server as not answering: a stall is noticed within a second. A running
 // playback is asked for more, and a recording gets frames, more often than SilenceBeforeAsking,
-// so neither asks anything while its sound flows.
+// so neither asks anything while its sound flows; each of them puts off the next look.
 constexpr std::chrono::milliseconds SilenceBeforeAsking = 450ms;
 constexpr std::chrono::milliseconds StallBound = 900ms;
 // A playback keeps this much sound on the server, enough to ride out a scheduling stall of the
@@ -248,6 +248,8 @@ protected:
     void HeardFromTheServer()
     {
         FLastHeard = pa_rtclock_now();
+        if (FHealthTimer != nullptr)
+            pa_context_rttime_restart(FConnection.Context(), FHealthTimer, FLastHeard + Microseconds(SilenceBeforeAsking));
         if (FStalled.load(std::memory_order_relaxed) && FStalled.exchange(false))
             FConnection.Wake().Notify();
     }
