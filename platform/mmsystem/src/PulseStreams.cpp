@@ -300,7 +300,8 @@ private:
     {
         if (FProbe == nullptr)
             return;
-        pa_operation_cancel(FProbe);
+        if (pa_operation_get_state(FProbe) == PA_OPERATION_RUNNING)
+            pa_operation_cancel(FProbe);
         pa_operation_unref(FProbe);
         FProbe = nullptr;
     }
