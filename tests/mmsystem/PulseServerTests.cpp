@@ -216,7 +216,7 @@ TEST_P(PlaybackEnd, ClosedOnItsNoticeIsHeardToTheEnd)
     const int rate = GetParam();
     const int monitorRate = 44100;
     // A quiet lead-in: the monitor itself loses up to the sink's latency where a stream joins
-    // the sink (paplay's streams too), which the lead-in absorbs. The loud part, from the step
+    // the sink (paplay's streams too), which the lead-in absorbs. The loud span, from the step
     // up to the end, must be heard whole.
     std::vector<std::int16_t> sound = Level(3000, 0.05, rate);
     const std::vector<std::int16_t> loud = Level(12000, 0.45, rate);
