@@ -255,29 +255,30 @@ TEST_F(PulseServer, AVolumeChangeIsHeardAtOnce)
     const MCIDEVICEID file = OpenFile("level.wav");
     ASSERT_EQ(Play(file), 0u);
     ASSERT_TRUE(WaitUntil([&] { return Statistics(file).FramesPlayed >= static_cast<std::uint64_t>(rate); }));
-    // Frames are recorded a fragment after they were captured: the change cannot be heard
-    // before this point of the recording, only later.
-    const std::uint64_t changedAt = Statistics(recording).FramesRecorded;
+    // What the server's clock says has been heard of the file when the volume changes.
+    const std::uint64_t heardAtTheChange = Statistics(file).FramesPlayed;
+    const std::uint64_t recordedAtTheChange = Statistics(recording).FramesRecorded;
     ASSERT_EQ(waveOutSetVolume(0, 0x40004000), MMSYSERR_NOERROR);
-    ASSERT_TRUE(WaitUntil([&] { return Statistics(recording).FramesRecorded >= changedAt + rate / 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return Statistics(recording).FramesRecorded >= recordedAtTheChange + rate / 2; }));
     ASSERT_EQ(Generic(file, MCI_CLOSE), 0u);
     waveOutSetVolume(0, 0xFFFFFFFF);
     ASSERT_EQ(Generic(recording, MCI_STOP), 0u);
     ASSERT_EQ(Save(recording, "monitor.wav"), 0u);
     ASSERT_EQ(Generic(recording, MCI_CLOSE), 0u);
 
+    // The full level runs from the file's first frame to the last one before the change took.
     const std::vector<std::int16_t> heard = ReadLeftChannel("monitor.wav");
     const auto [first, last] = LoudSpan(heard, 12000);
     ASSERT_LT(first, last) << "the full level is not in the recording";
-    EXPECT_LE(static_cast<double>(last) - static_cast<double>(changedAt), rate * 0.05)
+    EXPECT_LE(static_cast<double>(last - first) - static_cast<double>(heardAtTheChange), rate * 0.05)
         << "frames of full level after the change";
     ASSERT_LT(last + 10, heard.size());
     EXPECT_NEAR(heard[last + 10], 4000, 100) << "a quarter of the level after it";
 }
 
 // A recording holds the time it ran, measured from the return of the command that starts it
-// (record, resume) to the call of the one that ends it (pause, stop): the server's clock says
-// which frames were captured before the stop. Also with every core of the machine busy.
+// (record, resume) to the call of the one that ends it (pause, stop). Also with every core of
+// the machine busy.
 struct TLengthCase {
     const char* Name;
     std::chrono::milliseconds Before;   // recording before the pause, or in all
