@@ -6,15 +6,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace mmsystem {
 
 class TFrameRing {
 public:
-    // Room for capacity frames of frameBytes bytes each; the memory is taken here, never later.
+    // Room for capacity frames of frameBytes bytes each; the memory is reserved here, never later.
+    // It is not cleared: no frame is read before it is written, and the kernel supplies a page
+    // only when the writer first reaches it, so a short recording does not pay for a long ring.
     TFrameRing(std::size_t capacity, std::size_t frameBytes)
-        : FCapacity(capacity), FFrameBytes(frameBytes), FData(capacity * frameBytes)
+        : FCapacity(capacity), FFrameBytes(frameBytes), FData(new std::byte[capacity * frameBytes])
     {
     }
 
@@ -37,7 +39,7 @@ public:
         const std::uint64_t written = FWritten.load(std::memory_order_relaxed);
         count = std::min(count, Writable());
         Copy(written, count, [&](std::size_t ringOffset, std::size_t sourceOffset, std::size_t bytes) {
-            std::memcpy(FData.data() + ringOffset, static_cast<const std::byte*>(frames) + sourceOffset, bytes);
+            std::memcpy(FData.get() + ringOffset, static_cast<const std::byte*>(frames) + sourceOffset, bytes);
         });
         FWritten.store(written + count, std::memory_order_release);
         return count;
@@ -56,7 +58,7 @@ public:
         const std::uint64_t read = FRead.load(std::memory_order_relaxed);
         count = std::min(count, Readable());
         Copy(read, count, [&](std::size_t ringOffset, std::size_t targetOffset, std::size_t bytes) {
-            std::memcpy(static_cast<std::byte*>(frames) + targetOffset, FData.data() + ringOffset, bytes);
+            std::memcpy(static_cast<std::byte*>(frames) + targetOffset, FData.get() + ringOffset, bytes);
         });
         FRead.store(read + count, std::memory_order_release);
         return count;
@@ -85,7 +87,7 @@ private:
 
     const std::size_t FCapacity;
     const std::size_t FFrameBytes;
-    std::vector<std::byte> FData;
+    std::unique_ptr<std::byte[]> FData;
     // Running frame counts; they never wrap in practice (2^64 frames).
     alignas(64) std::atomic<std::uint64_t> FWritten{0};
     alignas(64) std::atomic<std::uint64_t> FRead{0};
