@@ -9,9 +9,18 @@ namespace {
 
 constexpr std::uint64_t Empty = ~std::uint64_t{0};
 
-int Magnitude(int sample)
+// The highest peak: the most negative sample counts as the most positive one.
+constexpr int MaximumPeak = 32767;
+
+// Sample 'index' of a recording format's raw bytes as a 16-bit value. Bits and channels are known
+// when compiled, so that each format's loop runs without a test per sample.
+template <int Bits>
+int RecordedSample(const unsigned char* bytes, std::size_t index)
 {
-    return std::min(std::abs(sample), 32767);
+    if constexpr (Bits == 8)
+        return (static_cast<int>(bytes[index]) - 128) * 256;
+    else
+        return static_cast<int>(static_cast<std::int16_t>(bytes[2 * index] | (bytes[2 * index + 1] << 8)));
 }
 
 } // namespace
@@ -54,10 +63,10 @@ void TPeakLevel::AddFrames(std::uint64_t first, std::size_t count, Left left, Ri
         int leftPeak = 0;
         int rightPeak = 0;
         for (; index < end; ++index) {
-            leftPeak = std::max(leftPeak, Magnitude(left(index)));
-            rightPeak = std::max(rightPeak, Magnitude(right(index)));
+            leftPeak = std::max(leftPeak, std::abs(left(index)));
+            rightPeak = std::max(rightPeak, std::abs(right(index)));
         }
-        Add(frame, leftPeak, rightPeak);
+        Add(frame, std::min(leftPeak, MaximumPeak), std::min(rightPeak, MaximumPeak));
     }
 }
 
@@ -67,17 +76,21 @@ void TPeakLevel::AddStereo16(std::uint64_t first, const std::int16_t* frames, st
               [&](std::size_t i) { return int{frames[2 * i + 1]}; });
 }
 
+template <int Bits, int Channels>
+void TPeakLevel::AddRecordedFormat(std::uint64_t first, const unsigned char* bytes, std::size_t count)
+{
+    // Mono: the one channel on both sides.
+    AddFrames(first, count, [&](std::size_t i) { return RecordedSample<Bits>(bytes, i * Channels); },
+              [&](std::size_t i) { return RecordedSample<Bits>(bytes, i * Channels + Channels - 1); });
+}
+
 void TPeakLevel::AddRecorded(std::uint64_t first, const void* samples, std::size_t count, int channels, int bits)
 {
     const auto* bytes = static_cast<const unsigned char*>(samples);
-    const auto sample = [&](std::size_t index) {
-        if (bits == 8)
-            return (static_cast<int>(bytes[index]) - 128) * 256;
-        return static_cast<int>(static_cast<std::int16_t>(bytes[2 * index] | (bytes[2 * index + 1] << 8)));
-    };
-    // Mono: the one channel on both sides.
-    AddFrames(first, count, [&](std::size_t i) { return sample(i * channels); },
-              [&](std::size_t i) { return sample(i * channels + channels - 1); });
+    if (bits == 8)
+        channels == 1 ? AddRecordedFormat<8, 1>(first, bytes, count) : AddRecordedFormat<8, 2>(first, bytes, count);
+    else
+        channels == 1 ? AddRecordedFormat<16, 1>(first, bytes, count) : AddRecordedFormat<16, 2>(first, bytes, count);
 }
 
 std::uint32_t TPeakLevel::Peak(std::uint64_t end, std::uint64_t span) const

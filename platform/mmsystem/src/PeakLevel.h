@@ -34,6 +34,8 @@ private:
     // left(i) and right(i) give frame i's samples as 16-bit values.
     template <typename Left, typename Right>
     void AddFrames(std::uint64_t first, std::size_t count, Left left, Right right);
+    template <int Bits, int Channels>
+    void AddRecordedFormat(std::uint64_t first, const unsigned char* bytes, std::size_t count);
 
     const std::uint64_t FBlockFrames;
     // Per slot: the block's index (high 32 bits) and its right and left peaks (16 bits each).
