@@ -23,6 +23,8 @@ if(TARGET tonwerk_vcl_qt)
     list(APPEND tonwerk_header_dirs ${PROJECT_SOURCE_DIR}/platform/vcl/qt/include)
 endif()
 
+tonwerk_installed_layout(${tonwerk_libraries})
+
 # The one target of the package: everything a host program needs.
 add_library(tonwerk_package INTERFACE)
 add_library(Tonwerk::Tonwerk ALIAS tonwerk_package)

@@ -53,7 +53,7 @@ run)
     example)
         # The test program's target too: it knows where the sample sounds are installed.
         build "$p" TonwerkPositionExample TonwerkDlgTest
-        exec bash scripts/start-test-program.sh "build/$p" examples/position_dialog/TonwerkPositionExample \
+        exec bash scripts/start-test-program.sh "build/$p" examples/TonwerkPositionExample \
             "$(cat "build/$p/test_app/sample-sound-dir")/Test1.wav"
         ;;
     *)
