@@ -2,7 +2,8 @@
 # The library's sound path on a private sound server, side by side with the server's own clients
 # (paplay, parec), in one run:
 #   1. broken playbacks of a 6-second tone with every core busy (monitor recorded with parec)
-#   2. processor time per audio second of playback (against paplay) and of recording (against parec)
+#   2. processor time per audio second of playback (against paplay) and of recording (against parec),
+#      and of a recording what a 1 s run costs and what each further second adds
 #   3. how long MCI_STOP, MCI_PAUSE and MCI_CLOSE take to return during a playback and a recording
 #   4. how much of a 0.5-second tone is heard when the device is closed on its successful notice
 #
@@ -177,9 +178,21 @@ timed() {
 # Milliseconds of processor time per audio second over all pairs: two lists of seconds.
 per_second() { awk -v c="$1" -v a="$2" 'BEGIN { n = split(c, cs); split(a, as); for (i = 1; i <= n; i++) { tc += cs[i]; ta += as[i] } printf "%.2f", 1000 * tc / ta }'; }
 
+# The mean of a list of seconds, in milliseconds.
+mean_ms() { awk -v c="$1" 'BEGIN { n = split(c, cs); for (i = 1; i <= n; i++) t += cs[i]; printf "%.2f", 1000 * t / n }'; }
+
+# Milliseconds of processor time per audio second that the long runs took beyond the short ones:
+# lists of seconds of the long runs (processor, audio), then of the short runs.
+per_further_second() {
+    awk -v lc="$1" -v la="$2" -v sc="$3" -v sa="$4" 'BEGIN {
+        n = split(lc, lcs); split(la, las); split(sc, scs); split(sa, sas)
+        for (i = 1; i <= n; i++) { c += lcs[i] - scs[i]; a += las[i] - sas[i] }
+        printf "%.2f", 1000 * c / a }'
+}
+
 bench_cpu() {
     local -A cpu=() audio=()
-    local i line backend
+    local i line backend seconds
     echo "## processor time, $pairs pairs"
     for i in $(seq "$pairs"); do
         for backend in "${backends[@]}"; do
@@ -193,24 +206,34 @@ bench_cpu() {
         cpu[paplay]+="$(value cpu_s "$line") "
         audio[paplay]+="6 "
 
-        for backend in "${backends[@]}"; do
-            line=$(TONWERK_AUDIO=$backend timed -- "$client" record 6 "$work/recording.wav")
-            echo "pair $i $backend record: $line"
-            cpu[record_$backend]+="$(value cpu_s "$line") "
-            audio[record_$backend]+="$(awk -v f="$(value recorded_frames "$line")" 'BEGIN { print f / 44100 }') "
+        # A long and a short recording: what the short one costs is mostly the program's start,
+        # the stream's set-up, the stop and the save.
+        for seconds in 6 1; do
+            for backend in "${backends[@]}"; do
+                line=$(TONWERK_AUDIO=$backend timed -- "$client" record "$seconds" "$work/recording.wav")
+                echo "pair $i $backend record $seconds s: $line"
+                cpu[record${seconds}_$backend]+="$(value cpu_s "$line") "
+                audio[record${seconds}_$backend]+="$(awk -v f="$(value recorded_frames "$line")" 'BEGIN { print f / 44100 }') "
+            done
+            line=$(timed --interrupt-after "$seconds" -- parec --raw --format=s16le --rate=44100 --channels=2 "$work/recording.raw")
+            echo "pair $i parec $seconds s: $line"
+            cpu[parec$seconds]+="$(value cpu_s "$line") "
+            audio[parec$seconds]+="$(awk -v b="$(stat -c %s "$work/recording.raw")" -v r=$monitor_bytes_per_second 'BEGIN { print b / r }') "
         done
-        line=$(timed --interrupt-after 6 -- parec --raw --format=s16le --rate=44100 --channels=2 "$work/recording.raw")
-        echo "pair $i parec: $line"
-        cpu[parec]+="$(value cpu_s "$line") "
-        audio[parec]+="$(awk -v b="$(stat -c %s "$work/recording.raw")" -v r=$monitor_bytes_per_second 'BEGIN { print b / r }') "
     done
-    local plays=() records=()
+    local plays=() records=() shorts=() further=()
     for backend in "${backends[@]}"; do
         plays+=("$(per_second "${cpu[play_$backend]}" "${audio[play_$backend]}")")
-        records+=("$(per_second "${cpu[record_$backend]}" "${audio[record_$backend]}")")
+        records+=("$(per_second "${cpu[record6_$backend]}" "${audio[record6_$backend]}")")
+        shorts+=("$(mean_ms "${cpu[record1_$backend]}")")
+        further+=("$(per_further_second "${cpu[record6_$backend]}" "${audio[record6_$backend]}" \
+            "${cpu[record1_$backend]}" "${audio[record1_$backend]}")")
     done
     row "playback: processor ms per audio second (peer paplay)" "$(per_second "${cpu[paplay]}" "${audio[paplay]}")" yes "${plays[@]}"
-    row "recording: processor ms per audio second (peer parec)" "$(per_second "${cpu[parec]}" "${audio[parec]}")" yes "${records[@]}"
+    row "recording: processor ms per audio second (peer parec)" "$(per_second "${cpu[parec6]}" "${audio[parec6]}")" yes "${records[@]}"
+    row "the same, a 1 s recording: processor ms of the whole run" "$(mean_ms "${cpu[parec1]}")" yes "${shorts[@]}"
+    row "the same: processor ms per audio second past the 1 s run's" \
+        "$(per_further_second "${cpu[parec6]}" "${audio[parec6]}" "${cpu[parec1]}" "${audio[parec1]}")" yes "${further[@]}"
 }
 
 bench_latency() {
