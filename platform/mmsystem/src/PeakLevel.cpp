@@ -12,8 +12,7 @@ constexpr std::uint64_t Empty = ~std::uint64_t{0};
 // The highest peak: the most negative sample counts as the most positive one.
 constexpr int MaximumPeak = 32767;
 
-// Sample 'index' of a recording format's raw bytes as a 16-bit value. Bits and channels are known
-// when compiled, so that each format's loop runs without a test per sample.
+// Sample 'index' of a recording format's raw bytes as a 16-bit value.
 template <int Bits>
 int RecordedSample(const unsigned char* bytes, std::size_t index)
 {
@@ -76,6 +75,8 @@ void TPeakLevel::AddStereo16(std::uint64_t first, const std::int16_t* frames, st
               [&](std::size_t i) { return int{frames[2 * i + 1]}; });
 }
 
+// One format's frames; its bits and channels are known when compiled, so that the loop runs
+// without a test per sample.
 template <int Bits, int Channels>
 void TPeakLevel::AddRecordedFormat(std::uint64_t first, const unsigned char* bytes, std::size_t count)
 {
@@ -87,10 +88,14 @@ void TPeakLevel::AddRecordedFormat(std::uint64_t first, const unsigned char* byt
 void TPeakLevel::AddRecorded(std::uint64_t first, const void* samples, std::size_t count, int channels, int bits)
 {
     const auto* bytes = static_cast<const unsigned char*>(samples);
-    if (bits == 8)
-        channels == 1 ? AddRecordedFormat<8, 1>(first, bytes, count) : AddRecordedFormat<8, 2>(first, bytes, count);
+    if (bits == 8 && channels == 1)
+        AddRecordedFormat<8, 1>(first, bytes, count);
+    else if (bits == 8)
+        AddRecordedFormat<8, 2>(first, bytes, count);
+    else if (channels == 1)
+        AddRecordedFormat<16, 1>(first, bytes, count);
     else
-        channels == 1 ? AddRecordedFormat<16, 1>(first, bytes, count) : AddRecordedFormat<16, 2>(first, bytes, count);
+        AddRecordedFormat<16, 2>(first, bytes, count);
 }
 
 std::uint32_t TPeakLevel::Peak(std::uint64_t end, std::uint64_t span) const
