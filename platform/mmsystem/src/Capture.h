@@ -40,13 +40,13 @@ public:
     // Takes the frames captured up to now (waiting a bounded time for those still on their
     // way), writes them to the file and closes the input.
     void Stop();
+    // PendingFrames and Level tell what comes in as it comes: asking either makes the input
+    // deliver its frames at once for the rest of the run (TInputStream::Watch).
     // Frames taken but not yet in the file.
     std::uint64_t PendingFrames() const;
-
     // The peak level of the last tens of milliseconds; 0 when nothing is recorded.
     std::uint32_t Level() const;
-    // Both tell what comes in as it comes: asking makes the input deliver its frames at once
-    // for the rest of the run (TInputStream::Watch).
+
     // True while the input does not answer.
     bool Stalled() const;
     std::uint64_t LostFrames() const { return FLostBefore + (FStream ? FStream->LostFrames() : 0); }
