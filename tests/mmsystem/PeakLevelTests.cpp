@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,40 @@ TEST_P(RecordedLevel, IsTheLargestSampleOfEachChannel)
     TPeakLevel level(Rate);
     level.AddRecorded(0, samples.data(), Frames, format.Channels, format.Bits);
     EXPECT_EQ(level.Peak(Frames, Frames), format.Expected);
+}
+
+// The largest distance from silence of one channel of a format's frames, computed sample by sample.
+std::uint32_t ChannelPeak(const std::vector<unsigned char>& bytes, const TFormatCase& format, std::size_t frame,
+                          int channel)
+{
+    const std::size_t sample = frame * format.Channels + channel;
+    const int value = format.Bits == 8 ? (bytes[sample] - 128) * 256
+                                       : static_cast<std::int16_t>(bytes[2 * sample] | (bytes[2 * sample + 1] << 8));
+    return static_cast<std::uint32_t>(std::min(std::abs(value), 32767));
+}
+
+TEST_P(RecordedLevel, EachBlockHoldsTheLargestSamplesOfItsFrames)
+{
+    const TFormatCase& format = GetParam();
+    std::mt19937 random(7);
+    std::vector<unsigned char> bytes(Frames * format.Frame.size());
+    for (unsigned char& byte : bytes)
+        byte = static_cast<unsigned char>(random());
+
+    // Blocks are 220 frames at this rate; the frames start and end inside a block.
+    constexpr std::uint64_t BlockFrames = 220;
+    constexpr std::uint64_t First = 37;
+    TPeakLevel level(Rate);
+    level.AddRecorded(First, bytes.data(), Frames, format.Channels, format.Bits);
+    for (std::uint64_t begin = 0; begin < First + Frames; begin += BlockFrames) {
+        std::uint32_t left = 0;
+        std::uint32_t right = 0;
+        for (std::uint64_t frame = std::max(begin, First); frame < std::min(begin + BlockFrames, First + Frames); ++frame) {
+            left = std::max(left, ChannelPeak(bytes, format, frame - First, 0));
+            right = std::max(right, ChannelPeak(bytes, format, frame - First, format.Channels - 1));
+        }
+        EXPECT_EQ(level.Peak(begin + BlockFrames, BlockFrames), Peaks(left, right)) << "block from frame " << begin;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,7 +1,8 @@
 #include "PeakLevel.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <bit>
+#include <cstring>
 
 namespace mmsystem {
 
@@ -12,14 +13,53 @@ constexpr std::uint64_t Empty = ~std::uint64_t{0};
 // The highest peak: the most negative sample counts as the most positive one.
 constexpr int MaximumPeak = 32767;
 
-// Sample 'index' of a recording format's raw bytes as a 16-bit value.
+// Sample 'index' of a recording format's raw little-endian bytes as a 16-bit value.
 template <int Bits>
-int RecordedSample(const unsigned char* bytes, std::size_t index)
+std::int16_t RecordedSample(const unsigned char* bytes, std::size_t index)
 {
-    if constexpr (Bits == 8)
-        return (static_cast<int>(bytes[index]) - 128) * 256;
-    else
-        return static_cast<int>(static_cast<std::int16_t>(bytes[2 * index] | (bytes[2 * index + 1] << 8)));
+    if constexpr (Bits == 8) {
+        return static_cast<std::int16_t>((static_cast<int>(bytes[index]) - 128) * 256);
+    } else if constexpr (std::endian::native == std::endian::little) {
+        std::int16_t sample;
+        std::memcpy(&sample, bytes + 2 * index, sizeof sample);
+        return sample;
+    } else {
+        return static_cast<std::int16_t>(bytes[2 * index] | (bytes[2 * index + 1] << 8));
+    }
+}
+
+// The peak of each channel over the samples [begin, end) of interleaved frames, begin at a
+// frame's first channel. The samples are taken a fixed number of lanes at a time, the largest
+// and the smallest of each lane kept apart, so that the compiler can run the loop on vector
+// registers; sample(i) gives sample i as a 16-bit value.
+template <int Channels, typename Sample>
+std::array<int, Channels> ChannelPeaks(std::size_t begin, std::size_t end, Sample sample)
+{
+    constexpr std::size_t Lanes = 16;
+    static_assert(Lanes % Channels == 0, "a lane keeps one channel");
+    std::array<std::int16_t, Lanes> highest{};
+    std::array<std::int16_t, Lanes> lowest{};
+    std::size_t index = begin;
+    for (; index + Lanes <= end; index += Lanes) {
+        for (std::size_t lane = 0; lane < Lanes; ++lane) {
+            const std::int16_t value = sample(index + lane);
+            highest[lane] = std::max(highest[lane], value);
+            lowest[lane] = std::min(lowest[lane], value);
+        }
+    }
+    for (std::size_t lane = 0; index < end; ++index, ++lane) {
+        const std::int16_t value = sample(index);
+        highest[lane] = std::max(highest[lane], value);
+        lowest[lane] = std::min(lowest[lane], value);
+    }
+    std::array<int, Channels> peaks{};
+    for (std::size_t lane = 0; lane < Lanes; ++lane) {
+        int& peak = peaks[lane % Channels];
+        peak = std::max({peak, int{highest[lane]}, -int{lowest[lane]}});
+    }
+    for (int& peak : peaks)
+        peak = std::min(peak, MaximumPeak);
+    return peaks;
 }
 
 } // namespace
@@ -52,27 +92,23 @@ void TPeakLevel::Add(std::uint64_t frame, int left, int right)
     slot.store(value, std::memory_order_relaxed);
 }
 
-template <typename Left, typename Right>
-void TPeakLevel::AddFrames(std::uint64_t first, std::size_t count, Left left, Right right)
+template <int Channels, typename Sample>
+void TPeakLevel::AddFrames(std::uint64_t first, std::size_t count, Sample sample)
 {
     std::size_t index = 0;
     while (index < count) {
         const std::uint64_t frame = first + index;
         const std::size_t end = std::min<std::uint64_t>(count, index + (FBlockFrames - frame % FBlockFrames));
-        int leftPeak = 0;
-        int rightPeak = 0;
-        for (; index < end; ++index) {
-            leftPeak = std::max(leftPeak, std::abs(left(index)));
-            rightPeak = std::max(rightPeak, std::abs(right(index)));
-        }
-        Add(frame, std::min(leftPeak, MaximumPeak), std::min(rightPeak, MaximumPeak));
+        const std::array<int, Channels> peaks = ChannelPeaks<Channels>(index * Channels, end * Channels, sample);
+        // Mono: the one channel on both sides.
+        Add(frame, peaks.front(), peaks.back());
+        index = end;
     }
 }
 
 void TPeakLevel::AddStereo16(std::uint64_t first, const std::int16_t* frames, std::size_t count)
 {
-    AddFrames(first, count, [&](std::size_t i) { return int{frames[2 * i]}; },
-              [&](std::size_t i) { return int{frames[2 * i + 1]}; });
+    AddFrames<2>(first, count, [&](std::size_t i) { return frames[i]; });
 }
 
 // One format's frames; its bits and channels are known when compiled, so that the loop runs
@@ -80,9 +116,7 @@ void TPeakLevel::AddStereo16(std::uint64_t first, const std::int16_t* frames, st
 template <int Bits, int Channels>
 void TPeakLevel::AddRecordedFormat(std::uint64_t first, const unsigned char* bytes, std::size_t count)
 {
-    // Mono: the one channel on both sides.
-    AddFrames(first, count, [&](std::size_t i) { return RecordedSample<Bits>(bytes, i * Channels); },
-              [&](std::size_t i) { return RecordedSample<Bits>(bytes, i * Channels + Channels - 1); });
+    AddFrames<Channels>(first, count, [&](std::size_t i) { return RecordedSample<Bits>(bytes, i); });
 }
 
 void TPeakLevel::AddRecorded(std::uint64_t first, const void* samples, std::size_t count, int channels, int bits)

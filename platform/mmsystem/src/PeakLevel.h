@@ -30,10 +30,10 @@ private:
     static constexpr std::size_t BlockCount = 1024;
 
     void Add(std::uint64_t frame, int left, int right);
-    // The frames [first, first + count), a block at a time: one store per block, not per frame.
-    // left(i) and right(i) give frame i's samples as 16-bit values.
-    template <typename Left, typename Right>
-    void AddFrames(std::uint64_t first, std::size_t count, Left left, Right right);
+    // The frames [first, first + count) of interleaved samples, a block at a time: one store per
+    // block, not per frame. sample(i) gives sample i (from the first frame's first) as 16 bits.
+    template <int Channels, typename Sample>
+    void AddFrames(std::uint64_t first, std::size_t count, Sample sample);
     template <int Bits, int Channels>
     void AddRecordedFormat(std::uint64_t first, const unsigned char* bytes, std::size_t count);
 
