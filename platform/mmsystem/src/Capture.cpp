@@ -12,7 +12,6 @@ using namespace std::chrono_literals;
 // Room for this much sound in the ring: what the worker may fall behind, and what a sound
 // server may deliver at once after a stall, before frames are lost.
 constexpr std::uint32_t RingSeconds = 8;
-constexpr std::size_t WriteChunkFrames = 16384;
 // The longest a stop waits for frames captured before it that are still on their way: PipeWire
 // hands over the last frames of a recording that got them in large pieces within two of its
 // periods of 43 ms, seldom four of 21 ms; a stop still returns within 100 ms.
@@ -27,7 +26,6 @@ MCIERROR TCapture::Start(const TWaveFormat& format, TFailureHandler onFailure)
     FFormat = format;
     FRing = std::make_unique<TFrameRing>(format.SamplesPerSec * RingSeconds, format.BlockAlign());
     FLevel = std::make_unique<TPeakLevel>(static_cast<int>(format.SamplesPerSec));
-    FWriteBuffer.assign(WriteChunkFrames * format.BlockAlign(), 0);
     std::unique_ptr<TInputStream> stream;
     if (MCIERROR result = OpenInputStream({format, *FRing, *FLevel, FWake}, stream); result != 0)
         return result;
@@ -105,11 +103,8 @@ void TCapture::Work()
 bool TCapture::Drain()
 {
     const std::size_t frameBytes = FRing->FrameBytes();
-    while (const std::size_t frames = FRing->Read(FWriteBuffer.data(), WriteChunkFrames)) {
-        if (!FFile.Append(FWriteBuffer.data(), frames * frameBytes))
-            return false;
-    }
-    return true;
+    return FRing->TakeInPlace(
+        [&](const std::byte* frames, std::size_t count) { return FFile.Append(frames, count * frameBytes); });
 }
 
 } // namespace mmsystem

@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 #include <thread>
-#include <vector>
 
 #include <mmsystem/MMSystem.h>
 
@@ -61,7 +60,6 @@ private:
     TWaveFormat FFormat;
     std::unique_ptr<TFrameRing> FRing;
     std::unique_ptr<TPeakLevel> FLevel;
-    std::vector<unsigned char> FWriteBuffer;
     TWakeSignal FWake;
     std::unique_ptr<TInputStream> FStream;
     std::thread FWorker;

@@ -64,6 +64,25 @@ public:
         return count;
     }
 
+    // Reader side: hands the waiting frames to take(bytes, frames) where they lie, in one piece or
+    // two where the ring wraps, and frees each piece that take accepts; false once it refuses one.
+    template <typename Taker>
+    bool TakeInPlace(Taker take)
+    {
+        const std::uint64_t read = FRead.load(std::memory_order_relaxed);
+        bool accepted = true;
+        std::size_t taken = 0;
+        Copy(read, Readable(), [&](std::size_t ringOffset, std::size_t, std::size_t bytes) {
+            if (!accepted)
+                return;
+            accepted = take(FData.get() + ringOffset, bytes / FFrameBytes);
+            if (accepted)
+                taken += bytes / FFrameBytes;
+        });
+        FRead.store(read + taken, std::memory_order_release);
+        return accepted;
+    }
+
     // Empties the ring; only while neither side runs.
     void Clear()
     {
