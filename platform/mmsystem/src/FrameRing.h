@@ -83,13 +83,6 @@ public:
         return accepted;
     }
 
-    // Empties the ring; only while neither side runs.
-    void Clear()
-    {
-        FRead.store(0, std::memory_order_relaxed);
-        FWritten.store(0, std::memory_order_relaxed);
-    }
-
 private:
     // Calls copy(ring byte offset, buffer byte offset, bytes) for the one or two pieces of the
     // count frames that start at the running frame index 'from'.
