@@ -37,6 +37,10 @@ public:
     std::size_t Write(const void* frames, std::size_t count)
     {
         const std::uint64_t written = FWritten.load(std::memory_order_relaxed);
+        // Once the reader has taken everything, writing starts at the front again, in memory
+        // already touched: a reader that keeps up leaves the rest of the ring untouched.
+        if (FRead.load(std::memory_order_acquire) == written)
+            FOrigin.store(written, std::memory_order_relaxed);
         count = std::min(count, Writable());
         Copy(written, count, [&](std::size_t ringOffset, std::size_t sourceOffset, std::size_t bytes) {
             std::memcpy(FData.get() + ringOffset, static_cast<const std::byte*>(frames) + sourceOffset, bytes);
@@ -70,9 +74,10 @@ public:
     bool TakeInPlace(Taker take)
     {
         const std::uint64_t read = FRead.load(std::memory_order_relaxed);
+        const std::size_t waiting = Readable();
         bool accepted = true;
         std::size_t taken = 0;
-        Copy(read, Readable(), [&](std::size_t ringOffset, std::size_t, std::size_t bytes) {
+        Copy(read, waiting, [&](std::size_t ringOffset, std::size_t, std::size_t bytes) {
             if (!accepted)
                 return;
             accepted = take(FData.get() + ringOffset, bytes / FFrameBytes);
@@ -85,11 +90,13 @@ public:
 
 private:
     // Calls copy(ring byte offset, buffer byte offset, bytes) for the one or two pieces of the
-    // count frames that start at the running frame index 'from'.
+    // count frames that start at the running frame index 'from'. The reader sees the origin
+    // that goes with the frames it found written: the writer moves it only while the ring is
+    // empty, before it publishes the frames written from there.
     template <typename Copier>
     void Copy(std::uint64_t from, std::size_t count, Copier copy) const
     {
-        const std::size_t start = static_cast<std::size_t>(from % FCapacity);
+        const std::size_t start = static_cast<std::size_t>((from - FOrigin.load(std::memory_order_relaxed)) % FCapacity);
         const std::size_t first = std::min(count, FCapacity - start);
         if (first > 0)
             copy(start * FFrameBytes, 0, first * FFrameBytes);
@@ -102,6 +109,8 @@ private:
     std::unique_ptr<std::byte[]> FData;
     // Running frame counts; they never wrap in practice (2^64 frames).
     alignas(64) std::atomic<std::uint64_t> FWritten{0};
+    // The running frame index that lies at the front of the ring; the writer's, beside its count.
+    std::atomic<std::uint64_t> FOrigin{0};
     alignas(64) std::atomic<std::uint64_t> FRead{0};
 };
 
