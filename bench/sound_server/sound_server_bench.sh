@@ -2,8 +2,9 @@
 # The library's sound path on a private sound server, side by side with the server's own clients
 # (paplay, parec), in one run:
 #   1. broken playbacks of a 6-second tone with every core busy (monitor recorded with parec)
-#   2. processor time per audio second of playback (against paplay) and of recording (against parec),
-#      and of a recording what a 1 s run costs and what each further second adds
+#   2. processor time per audio second of playback (against paplay) and of recording (against parec,
+#      and parecord writing a wave file), and of a recording what a 1 s run costs and what each
+#      further second adds
 #   3. how long MCI_STOP, MCI_PAUSE and MCI_CLOSE take to return during a playback and a recording
 #   4. how much of a 0.5-second tone is heard when the device is closed on its successful notice
 #
@@ -32,7 +33,7 @@ monitor_bytes_per_second=$((44100 * 4))
 for program in "$client" "$probe"; do
     [ -x "$program" ] || { echo "sound_server_bench: $program is missing; build the tree first" >&2; exit 1; }
 done
-for tool in paplay parec pactl; do
+for tool in paplay parec parecord pactl; do
     command -v "$tool" >/dev/null || { echo "sound_server_bench: $tool is missing (pulseaudio-utils)" >&2; exit 1; }
 done
 
@@ -220,6 +221,11 @@ bench_cpu() {
             cpu[parec$seconds]+="$(value cpu_s "$line") "
             audio[parec$seconds]+="$(awk -v b="$(stat -c %s "$work/recording.raw")" -v r=$monitor_bytes_per_second 'BEGIN { print b / r }') "
         done
+        # The same peer writing a wave file, as the library does (its header takes 44 bytes).
+        line=$(timed --interrupt-after 6 -- parecord --file-format=wav --format=s16le --rate=44100 --channels=2 "$work/parecord.wav")
+        echo "pair $i parecord 6 s: $line"
+        cpu[parecord6]+="$(value cpu_s "$line") "
+        audio[parecord6]+="$(awk -v b="$(stat -c %s "$work/parecord.wav")" -v r=$monitor_bytes_per_second 'BEGIN { print (b - 44) / r }') "
     done
     local plays=() records=() shorts=() further=()
     for backend in "${backends[@]}"; do
@@ -234,6 +240,8 @@ bench_cpu() {
     row "the same, a 1 s recording: processor ms of the whole run" "$(mean_ms "${cpu[parec1]}")" yes "${shorts[@]}"
     row "the same: processor ms per audio second past the 1 s run's" \
         "$(per_further_second "${cpu[parec6]}" "${audio[parec6]}" "${cpu[parec1]}" "${audio[parec1]}")" yes "${further[@]}"
+    row "recording: processor ms per audio second (peer parecord writing a wave file)" \
+        "$(per_second "${cpu[parecord6]}" "${audio[parecord6]}")" yes "${records[@]}"
 }
 
 bench_latency() {
