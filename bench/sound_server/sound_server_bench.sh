@@ -293,7 +293,7 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-pulseaudio}
 header="| measure |"
 rule="|---|"
 for backend in "${backends[@]}"; do header+=" library, $backend |"; rule+="---|"; done
-header+=" peer (paplay, parec) |"
+header+=" peer (paplay, parec, parecord) |"
 rule+="---|"
 for backend in "${backends[@]}"; do header+=" $backend / peer |"; rule+="---|"; done
 
