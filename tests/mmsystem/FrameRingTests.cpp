@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <numeric>
@@ -131,6 +132,7 @@ TEST(FrameRing, FramesCrossBetweenThreadsInOrderWhetherTheRingRunsFullOrEmpty)
 {
     constexpr std::size_t FrameCount = 300000;
     TFrameRing ring(61, sizeof(std::uint32_t));
+    std::atomic<bool> written{false};
     std::thread writer([&] {
         std::vector<std::uint32_t> chunk;
         std::uint32_t next = 0;
@@ -144,10 +146,12 @@ TEST(FrameRing, FramesCrossBetweenThreadsInOrderWhetherTheRingRunsFullOrEmpty)
             }
             next += static_cast<std::uint32_t>(chunk.size());
         }
+        written = true;
     });
     std::uint32_t expected = 0;
     std::size_t mismatches = 0;
-    for (std::size_t round = 0; expected < FrameCount; ++round) {
+    // Until every frame is in, or the writer is done and nothing more comes.
+    for (std::size_t round = 0; expected < FrameCount && !(written && ring.Readable() == 0); ++round) {
         const auto check = [&](const std::uint32_t* frames, std::size_t count) {
             for (std::size_t i = 0; i < count; ++i)
                 mismatches += frames[i] != expected++;
@@ -165,6 +169,7 @@ TEST(FrameRing, FramesCrossBetweenThreadsInOrderWhetherTheRingRunsFullOrEmpty)
             std::this_thread::yield();
     }
     writer.join();
+    EXPECT_EQ(expected, FrameCount);
     EXPECT_EQ(mismatches, 0u);
     EXPECT_EQ(ring.Readable(), 0u);
 }
