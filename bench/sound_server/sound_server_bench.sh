@@ -191,6 +191,17 @@ per_further_second() {
         printf "%.2f", 1000 * c / a }'
 }
 
+# Within bench_cpu: the peer records for SECONDS into FILE, stopped with SIGINT; its audio seconds
+# are what the file holds past a header of HEADER_BYTES.
+#   peer_records PEER SECONDS FILE HEADER_BYTES FORMAT_OPTION
+peer_records() {
+    local peer=$1 seconds=$2 file=$3 header_bytes=$4 format=$5 line
+    line=$(timed --interrupt-after "$seconds" -- "$peer" "$format" --format=s16le --rate=44100 --channels=2 "$file")
+    echo "pair $i $peer $seconds s: $line"
+    cpu[$peer$seconds]+="$(value cpu_s "$line") "
+    audio[$peer$seconds]+="$(awk -v b="$(stat -c %s "$file")" -v h="$header_bytes" -v r=$monitor_bytes_per_second 'BEGIN { print (b - h) / r }') "
+}
+
 bench_cpu() {
     local -A cpu=() audio=()
     local i line backend seconds
@@ -216,16 +227,10 @@ bench_cpu() {
                 cpu[record${seconds}_$backend]+="$(value cpu_s "$line") "
                 audio[record${seconds}_$backend]+="$(awk -v f="$(value recorded_frames "$line")" 'BEGIN { print f / 44100 }') "
             done
-            line=$(timed --interrupt-after "$seconds" -- parec --raw --format=s16le --rate=44100 --channels=2 "$work/recording.raw")
-            echo "pair $i parec $seconds s: $line"
-            cpu[parec$seconds]+="$(value cpu_s "$line") "
-            audio[parec$seconds]+="$(awk -v b="$(stat -c %s "$work/recording.raw")" -v r=$monitor_bytes_per_second 'BEGIN { print b / r }') "
+            peer_records parec "$seconds" "$work/recording.raw" 0 --raw
         done
         # The same peer writing a wave file, as the library does (its header takes 44 bytes).
-        line=$(timed --interrupt-after 6 -- parecord --file-format=wav --format=s16le --rate=44100 --channels=2 "$work/parecord.wav")
-        echo "pair $i parecord 6 s: $line"
-        cpu[parecord6]+="$(value cpu_s "$line") "
-        audio[parecord6]+="$(awk -v b="$(stat -c %s "$work/parecord.wav")" -v r=$monitor_bytes_per_second 'BEGIN { print (b - 44) / r }') "
+        peer_records parecord 6 "$work/parecord.wav" 44 --file-format=wav
     done
     local plays=() records=() shorts=() further=()
     for backend in "${backends[@]}"; do
