@@ -176,12 +176,15 @@ private:
         pa_threaded_mainloop_signal(timeout->Loop, 0);
     }
 
+    // Only a settled state ends a wait: the steps of the handshake before it wake no one.
     static void OnContextState(pa_context* context, void* userdata)
     {
         auto* self = static_cast<TPulseConnection*>(userdata);
-        if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context)))
+        const pa_context_state_t state = pa_context_get_state(context);
+        if (!PA_CONTEXT_IS_GOOD(state))
             self->FWake.Notify();
-        self->Signal();
+        if (state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state))
+            self->Signal();
     }
 
     TWakeSignal& FWake;
@@ -226,9 +229,9 @@ protected:
         FStream = nullptr;
     }
 
-    // With the loop's lock, once the stream has been connected: waits until it is ready, and
-    // asks for the timing that the stream's clock interpolates from.
-    bool AwaitReady()
+    // With the loop's lock, once the stream has been connected: waits until it is ready. A stream
+    // whose clock is read asks at once for the timing that the clock interpolates from.
+    bool AwaitReady(bool readsClock)
     {
         pa_stream_set_state_callback(FStream, &TPulseStream::OnStreamState, this);
         const bool settled = FConnection.WaitFor([this] {
@@ -238,7 +241,8 @@ protected:
         if (!settled || pa_stream_get_state(FStream) != PA_STREAM_READY)
             return false;
         HeardFromTheServer();
-        Probe();
+        if (readsClock)
+            Probe();
         FHealthTimer = pa_context_rttime_new(FConnection.Context(), FLastHeard + Microseconds(SilenceBeforeAsking),
                                              &TPulseStream::OnHealthTimer, this);
         return true;
@@ -386,7 +390,8 @@ public:
         attributes.fragsize = static_cast<std::uint32_t>(-1);
         const pa_cvolume volume = ServerVolume(WaveOutVolume.load());
         const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING);
-        if (pa_stream_connect_playback(FStream, nullptr, &attributes, flags, &volume, nullptr) < 0 || !AwaitReady())
+        if (pa_stream_connect_playback(FStream, nullptr, &attributes, flags, &volume, nullptr) < 0 ||
+            !AwaitReady(true))
             return MCIERR_NO_OUTPUT_DEVICE;
         TPlaybackRegistry& registry = PlaybackRegistry();
         std::lock_guard registered(registry.Mutex);
@@ -555,8 +560,8 @@ public:
         attributes.prebuf = static_cast<std::uint32_t>(-1);
         attributes.minreq = static_cast<std::uint32_t>(-1);
         attributes.fragsize = BytesFor(QuietFragmentMilliseconds, sampleFormat);
-        const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING);
-        if (pa_stream_connect_record(FStream, nullptr, &attributes, flags) < 0 || !AwaitReady())
+        // The recording's time is the wall clock's (see Finish); the stream's own is never read.
+        if (pa_stream_connect_record(FStream, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY) < 0 || !AwaitReady(false))
             return MCIERR_NO_INPUT_DEVICE;
         FStartedAt = pa_rtclock_now();
         return 0;
@@ -612,7 +617,8 @@ private:
                 self->FCaptured.CountLost(bytes / frameBytes);
             pa_stream_drop(stream);
         }
-        self->FConnection.Signal();
+        if (self->FCaptured.Taken() >= self->FLimit) // what the stop waits for is in
+            self->FConnection.Signal();
     }
 
     // With the loop's lock: from now on the server hands over what it has captured at once.
