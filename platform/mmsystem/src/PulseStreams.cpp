@@ -33,8 +33,8 @@ constexpr std::chrono::milliseconds StallBound = 900ms;
 constexpr std::uint32_t PlaybackBufferMilliseconds = 2000;
 constexpr std::uint32_t PlaybackRequestMilliseconds = 400;
 // A recording gets its frames in pieces this long while no one looks at what comes in, which
-// wakes the program seldom, and in short pieces once its level or length is asked for. A stop
-// asks for what it still lacks in one piece, and in short pieces should that fall short.
+// wakes the program seldom, and in short pieces once its level or length is asked for and
+// while it stops, so that the stop has every frame up to it at once.
 constexpr std::uint32_t QuietFragmentMilliseconds = 400;
 constexpr std::uint32_t LiveFragmentMilliseconds = 25;
 // The device behind the server may still play the last frames when the server's clock says
@@ -584,7 +584,7 @@ public:
         const std::uint64_t due = std::max<std::uint64_t>(
             taken, (pa_rtclock_now() - FStartedAt) * FFormat.SamplesPerSec / PA_USEC_PER_SEC);
         FLimit = due;
-        AskFor(due - taken);
+        GoLive();
         FConnection.WaitFor([&] { return FCaptured.Taken() >= due || Lost(); }, bound);
         FLimit = FCaptured.Taken();
         FConnection.Wake().Notify();
@@ -619,22 +619,6 @@ private:
         }
         if (self->FCaptured.Taken() >= self->FLimit) // what the stop waits for is in
             self->FConnection.Signal();
-        else if (self->FLimit != NoLimit) // the stop's piece fell short
-            self->GoLive();
-    }
-
-    // With the loop's lock, while stopping: a stream that is not live gets the frames it still
-    // lacks in one piece as soon as the server has them, rather than its backlog in short pieces.
-    void AskFor(std::uint64_t frames)
-    {
-        if (frames == 0 || FLive || Lost())
-            return;
-        const pa_sample_spec& sampleFormat = *pa_stream_get_sample_spec(FStream);
-        const std::uint64_t bytes = frames * FCaptured.FrameBytes();
-        pa_buffer_attr attributes = *pa_stream_get_buffer_attr(FStream);
-        attributes.fragsize = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(
-            bytes, BytesFor(LiveFragmentMilliseconds, sampleFormat), BytesFor(QuietFragmentMilliseconds, sampleFormat)));
-        Forget(pa_stream_set_buffer_attr(FStream, &attributes, nullptr, nullptr));
     }
 
     // With the loop's lock: from now on the server hands over what it has captured at once.
@@ -658,9 +642,7 @@ private:
 
     const TWaveFormat FFormat;
     TCapturedFrames FCaptured;
-    static constexpr std::uint64_t NoLimit = ~std::uint64_t{0};
-
-    std::uint64_t FLimit = NoLimit; // the loop's lock: the most frames taken, set by a stop
+    std::uint64_t FLimit = ~std::uint64_t{0}; // the loop's lock: the most frames taken
     pa_usec_t FStartedAt = 0;
     bool FLive = false; // the loop's lock
 };
