@@ -7,11 +7,15 @@
 # group is a CTest fixture GROUP.SERVER that starts it (in SERVER/ of the current build folder)
 # before the group's first test and stops it after the last. A test finds its server in
 # PULSE_SERVER, and the script that starts and stops that kind of server (for servers of its
-# own) in TONWERK_SOUND_SERVER_SCRIPT.
+# own) in TONWERK_SOUND_SERVER_SCRIPT. The server's socket lies in a short folder that its start
+# makes, outside the build tree (a socket's path holds at most 107 bytes), so PULSE_SERVER is set
+# as each test starts (scripts/with-sound-server.sh), from the server folder in
+# TONWERK_SOUND_SERVER_DIR.
 #
 # The tests of one server run one at a time: a capture from the sink's monitor hears every
 # playback on the server. The two servers' tests may run side by side.
 set(TONWERK_SOUND_SERVERS pulseaudio pipewire)
+set(TONWERK_SOUND_SERVER_LAUNCHER bash ${PROJECT_SOURCE_DIR}/scripts/with-sound-server.sh)
 
 function(tonwerk_sound_server_script server out)
     if(server STREQUAL "pulseaudio")
@@ -23,7 +27,7 @@ function(tonwerk_sound_server_script server out)
     endif()
 endfunction()
 
-# Adds the fixture GROUP.SERVER once; sets SERVER_VALUE and SCRIPT in the caller's scope.
+# Adds the fixture GROUP.SERVER once; sets SERVER_DIR and SCRIPT in the caller's scope.
 function(_tonwerk_sound_server_fixture group server)
     tonwerk_sound_server_script(${server} script)
     set(dir ${CMAKE_CURRENT_BINARY_DIR}/${server})
@@ -34,7 +38,7 @@ function(_tonwerk_sound_server_fixture group server)
         set_tests_properties(${fixture}.start PROPERTIES FIXTURES_SETUP ${fixture} TIMEOUT 120 LABELS ${server})
         set_tests_properties(${fixture}.stop PROPERTIES FIXTURES_CLEANUP ${fixture} TIMEOUT 120 LABELS ${server})
     endif()
-    set(SERVER_VALUE unix:${dir}/native PARENT_SCOPE)
+    set(SERVER_DIR ${dir} PARENT_SCOPE)
     set(SCRIPT ${script} PARENT_SCOPE)
 endfunction()
 
@@ -53,7 +57,7 @@ macro(_tonwerk_sound_server_properties server)
     _tonwerk_sound_server_fixture(${arg_GROUP} ${server})
     set(_fixtures ${arg_GROUP}.${server} ${arg_FIXTURES_REQUIRED})
     set(_locks ${arg_GROUP}.${server} ${arg_RESOURCE_LOCK})
-    set(_environment PULSE_SERVER=${SERVER_VALUE} TONWERK_SOUND_SERVER_SCRIPT=${SCRIPT} ${arg_ENVIRONMENT})
+    set(_environment TONWERK_SOUND_SERVER_DIR=${SERVER_DIR} TONWERK_SOUND_SERVER_SCRIPT=${SCRIPT} ${arg_ENVIRONMENT})
     set(_labels ${server} ${arg_LABELS})
     set(PROPERTIES FIXTURES_REQUIRED _fixtures RESOURCE_LOCK _locks ENVIRONMENT _environment LABELS _labels)
     if(arg_TIMEOUT)
@@ -72,7 +76,7 @@ function(tonwerk_add_sound_server_test)
     foreach(server IN LISTS TONWERK_SOUND_SERVERS)
         _tonwerk_sound_server_properties(${server})
         set(test ${arg_NAME}.${server})
-        add_test(NAME ${test} COMMAND ${arg_COMMAND})
+        add_test(NAME ${test} COMMAND ${TONWERK_SOUND_SERVER_LAUNCHER} ${arg_COMMAND})
         while(PROPERTIES)
             list(POP_FRONT PROPERTIES property variable)
             set_tests_properties(${test} PROPERTIES ${property} "${${variable}}")
@@ -87,6 +91,8 @@ function(tonwerk_discover_sound_server_tests)
     if(NOT arg_TARGET)
         message(FATAL_ERROR "tonwerk_discover_sound_server_tests needs TARGET")
     endif()
+    # The cases run (and are listed) through the launcher that sets PULSE_SERVER.
+    set(TONWERK_TEST_LAUNCHER ${TONWERK_TEST_LAUNCHER} ${TONWERK_SOUND_SERVER_LAUNCHER})
     foreach(server IN LISTS TONWERK_SOUND_SERVERS)
         _tonwerk_sound_server_properties(${server})
         set(list_variable ${arg_TARGET}_${server}_TESTS)

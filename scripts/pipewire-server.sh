@@ -6,14 +6,16 @@
 #   pipewire-server.sh stop [DIR]    stop all three
 #   pipewire-server.sh env [DIR]     print the PULSE_SERVER value of the running server
 #
-# DIR holds the socket, pid files, logs and the session's private runtime, configuration and
-# state folders; default: build/pipewire under the source tree. PulseAudio clients reach it with
-# PULSE_SERVER=unix:DIR/native, as they reach the private PulseAudio server (pulse-server.sh).
-# The null sink is the default sink and its monitor the default source, so a capture records
-# what was played.
+# DIR holds the pid files, the logs (each start adds to them) and the session's private
+# configuration and state folders; default: build/pipewire under the source tree. The session's
+# runtime folder, which holds its sockets, is a short private folder of its own (DIR/sockets links
+# to it). PulseAudio clients reach the server with the PULSE_SERVER value that start and env
+# print, as they reach the private PulseAudio server (pulse-server.sh). The null sink is the
+# default sink and its monitor the default source, so a capture records what was played.
 #
-# Nothing reaches outside DIR: no D-Bus, no systemd, no sound hardware, no stored stream volumes
-# (each run starts from the same defaults). Runs as root or as any user that owns DIR.
+# Nothing reaches outside DIR and its socket folder: no D-Bus, no systemd, no sound hardware, no
+# stored stream volumes (each run starts from the same defaults). Runs as root or as any user
+# that owns DIR.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -61,7 +63,7 @@ serves() { server_answers && default_sink_is "$sink"; }
 server_running() { [ -z "$(ended_program)" ] && serves; }
 
 # The waits of a start end early when a program has ended.
-core_listens_or_ended() { ! program_runs pipewire || [ -S "$dir/runtime/pipewire-0" ]; }
+core_listens_or_ended() { ! program_runs pipewire || [ -S "$(socket_folder)/pipewire-0" ]; }
 serves_or_ended() { [ -n "$(ended_program)" ] || serves; }
 
 # The session's configuration: fragments over the installed defaults.
@@ -113,19 +115,23 @@ EOF
 # sound server, display, D-Bus session and configuration, and in a process session of its own
 # (so that no terminal's or test runner's signal reaches it).
 exec_in_session() {
+    local runtime
+    runtime=$(socket_folder)
     exec env -u PULSE_SERVER -u PIPEWIRE_REMOTE -u PIPEWIRE_CONFIG_DIR -u PIPEWIRE_CONFIG_NAME \
         -u DISPLAY -u WAYLAND_DISPLAY \
-        HOME="$dir" XDG_RUNTIME_DIR="$dir/runtime" PIPEWIRE_RUNTIME_DIR="$dir/runtime" \
+        HOME="$dir" XDG_RUNTIME_DIR="$runtime" PIPEWIRE_RUNTIME_DIR="$runtime" \
         XDG_CONFIG_HOME="$dir/config" XDG_STATE_HOME="$dir/state" \
-        DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/runtime/no-bus" \
+        DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/no-bus" \
         setsid "$1"
 }
 
-# launch PROGRAM: in the background, its output in DIR/PROGRAM.log; the pid file names the
-# program itself (each step execs the next).
+# launch PROGRAM: in the background, its output added to DIR/PROGRAM.log; the pid file names the
+# program itself (each step execs the next) once it runs it.
 launch() {
-    exec_in_session "$1" </dev/null >"$dir/$1.log" 2>&1 &
+    log_start "$dir/$1.log" "$1 starts"
+    exec_in_session "$1" </dev/null >>"$dir/$1.log" 2>&1 &
     echo $! >"$(pid_file "$1")"
+    until_executed "$!" "$1" || start_failed "$1 did not start; see $dir/$1.log"
 }
 
 start() {
@@ -133,9 +139,9 @@ start() {
     dir=$(cd "$dir" && pwd)
     if ! server_running; then
         stop
+        make_socket_folder pipewire || fail "no folder for the server's sockets"
         write_configuration
-        mkdir -p "$dir/runtime" "$dir/state"
-        chmod 0700 "$dir/runtime"
+        mkdir -p "$dir/state"
         launch pipewire
         if ! wait_until 30 core_listens_or_ended || ! program_runs pipewire; then
             start_failed "pipewire did not start; see $dir/pipewire.log"
@@ -161,7 +167,8 @@ stop() {
     done
     end_processes "${pids[@]}" || fail "the server does not end (pids ${pids[*]})"
     for program in "${programs[@]}"; do rm -f "$(pid_file "$program")"; done
-    rm -rf "$dir/native" "$dir/runtime" "$dir/config" "$dir/state"
+    remove_socket_folder
+    rm -rf "$dir/config" "$dir/state"
 }
 
 case "$command" in

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# with-sound-server.sh COMMAND [ARG...]: runs the command with PULSE_SERVER naming the private
+# sound server that pulse-server.sh or pipewire-server.sh started in the folder
+# TONWERK_SOUND_SERVER_DIR. Its socket lies in a short folder of its own, made at the server's
+# start, so that only the folder's link tells where. Without TONWERK_SOUND_SERVER_DIR (a test
+# program listing its cases) the command runs as it is.
+set -euo pipefail
+
+if [ -n "${TONWERK_SOUND_SERVER_DIR:-}" ]; then
+    dir=$TONWERK_SOUND_SERVER_DIR
+    # shellcheck source-path=SCRIPTDIR source=sound-server-lib.sh
+    . "$(dirname "${BASH_SOURCE[0]}")/sound-server-lib.sh"
+    if ! PULSE_SERVER=$(server_value); then
+        echo "with-sound-server: no sound server was started in $dir" >&2
+        exit 1
+    fi
+    export PULSE_SERVER
+fi
+exec "$@"
