@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang
   qt6-base-dev libgl-dev
-  libsdl2-dev libsndfile1-dev
+  libsdl2-dev libsndfile1-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libpulse-dev pulseaudio pulseaudio-utils
   pipewire pipewire-bin pipewire-pulse wireplumber libspa-0.2-modules dbus

@@ -1,7 +1,7 @@
 // The example's entry: installs the Qt widget set and shows the main form; the first argument
-// names the sound the dialog opens with. Without a display there is nothing to show: it says so
+// names the sound the dialog opens with. Without a display there is nothing to show: it says why
 // and ends with status 1.
-#include <cstdio>
+#include <iostream>
 
 #include <vcl/Forms.h>
 #include <vcl/qt/QtWidgetSet.h>
@@ -12,7 +12,7 @@ int main(int argc, char** argv)
 {
     const auto widgetSet = InstallQtWidgetSet(argc, argv);
     if (widgetSet == nullptr) {
-        std::fprintf(stderr, "TonwerkPositionExample: no display (DISPLAY and WAYLAND_DISPLAY are unset)\n");
+        std::cerr << "TonwerkPositionExample: " << QtNoDisplayReason() << '\n';
         return 1;
     }
     try {

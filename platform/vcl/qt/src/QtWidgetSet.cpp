@@ -9,11 +9,11 @@
 #include <QLocale>
 #include <QPixmap>
 #include <QTranslator>
-#include <QtGlobal>
 
 #include "QtConvert.h"
 #include "QtMessagePump.h"
 #include "QtPeers.h"
+#include "QtSession.h"
 #include "QtTimerPeer.h"
 #include "QtUserInterface.h"
 
@@ -123,8 +123,10 @@ TQtWidgetSetInstallation::TQtWidgetSetInstallation(int& argc, char** argv) : FSt
 {
     if (GetWidgetSet() != nullptr)
         throw EInvalidOperation("A widget set is installed already");
-    if (QCoreApplication::instance() == nullptr)
+    if (QCoreApplication::instance() == nullptr) {
+        ProvideRuntimeFolder();
         FState->OwnApplication = std::make_unique<QApplication>(argc, argv);
+    }
     else if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
         throw EInvalidOperation(
             "The Qt widget set needs a QApplication, and the program has another Qt application object");
@@ -149,23 +151,9 @@ TQtWidgetSetInstallation::~TQtWidgetSetInstallation()
 
 bool TQtWidgetSetInstallation::OwnsApplication() const { return FState->OwnApplication != nullptr; }
 
-bool QtDisplayAvailable()
-{
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        return true;
-#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
-    return true;
-#else
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-#endif
-}
+bool QtDisplayAvailable() { return DisplayProblem().empty(); }
 
-std::string QtNoDisplayReason()
-{
-    if (QtDisplayAvailable())
-        return {};
-    return "no display to show windows on: neither DISPLAY nor WAYLAND_DISPLAY is set";
-}
+std::string QtNoDisplayReason() { return DisplayProblem(); }
 
 std::unique_ptr<TQtWidgetSetInstallation> InstallQtWidgetSet(int& argc, char** argv)
 {

@@ -25,7 +25,9 @@ public:
     // Creates the QApplication unless one exists (argc and argv must outlive the installation, as
     // Qt requires), loads Qt's translations of its own texts for the system's language
     // (QLocale::system()), installs the widget set (SetWidgetSet) and the posted-message wakeup.
-    // EInvalidOperation when a widget set is installed already.
+    // Where XDG_RUNTIME_DIR is unset (no login session), it first becomes the folder Qt would take
+    // in its place (runtime-USER in the temporary folder, private to the user), so that Qt does
+    // not warn about it. EInvalidOperation when a widget set is installed already.
     TQtWidgetSetInstallation(int& argc, char** argv);
     // Removes the widget set (every peer goes, the forms stay), the wakeup, and the QApplication
     // when the installation created it.
@@ -41,12 +43,15 @@ private:
     std::unique_ptr<TState> FState;
 };
 
-// True when Qt can show windows here: QT_QPA_PLATFORM names a platform, or (on X11 and Wayland
-// systems) DISPLAY or WAYLAND_DISPLAY is set.
+// True when Qt can show windows here. On X11 and Wayland systems: the X server that DISPLAY names
+// or the Wayland compositor that WAYLAND_DISPLAY names answers; where QT_QPA_PLATFORM chooses the
+// platforms, one of them can start (xcb and wayland need their server to answer; offscreen and
+// the others need none). Asked before Qt connects: Qt aborts the program when it cannot.
 bool QtDisplayAvailable();
 
-// Why Qt cannot show windows here, in one line for a person to read; empty when it can. A program
-// whose windows are all it has refuses to run unseen with this text.
+// Why Qt cannot show windows here, in one line for a person to read ("no display to show windows
+// on: the X server of DISPLAY=:9 does not answer"); empty when it can. A program whose windows are
+// all it has refuses to run unseen with this text.
 std::string QtNoDisplayReason();
 
 // The installation when a display is available; null otherwise, and the class library then runs
