@@ -25,6 +25,14 @@ preset() {
     fi
 }
 
+# The width of the test lines: 80 columns, or the terminal's where it is narrower.
+columns() {
+    local size=""
+    if [ -t 0 ] && [ -t 1 ]; then size=$(stty size 2>/dev/null || true); fi
+    local width=${size#* }
+    if [ -n "$size" ] && [ "$width" -ge 40 ] && [ "$width" -lt 80 ]; then echo "$width"; else echo 80; fi
+}
+
 # build PRESET [TARGET...]: everything, or only the targets named.
 build() {
     local p=$1
@@ -40,8 +48,8 @@ case "${1:-}" in
 test)
     p=$(preset "${2:-}")
     build "$p"
-    # One line per test and the summary: the line CTest prints as each test starts is left out.
-    ctest --preset "$p" -j "$(nproc)" | grep --line-buffered -v '^ *Start  *[0-9]*: '
+    # One short line per test and the summary.
+    ctest --preset "$p" -j "$(nproc)" | awk -v width="$(columns)" -f scripts/test-lines.awk
     ;;
 run)
     p=$(preset)

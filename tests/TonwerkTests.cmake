@@ -48,3 +48,6 @@ target_link_libraries(tonwerk_test_case_names INTERFACE GTest::gtest)
 
 # The launcher itself.
 add_test(NAME scripts.RuntimeDir COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/common/runtime_dir_test.sh ${tonwerk_runtime_dir_script})
+# The short lines of the test command's output.
+add_test(NAME scripts.TestLines
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/common/test_lines_test.sh ${PROJECT_SOURCE_DIR}/scripts/test-lines.awk)
