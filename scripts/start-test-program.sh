@@ -6,8 +6,10 @@
 #   root);
 # - without a sound server or device, the project's private PulseAudio server is started (and
 #   stopped again when the program ends);
-# - without a display, the program runs on a virtual display shared over VNC (localhost only,
-#   with a one-time password);
+# - without a display (or with one that does not answer: a DISPLAY left from an earlier
+#   session), the program runs on a virtual display shared over VNC (localhost only, with a
+#   one-time password): the first free display number and port from 5900, or those that
+#   XVFB_DISPLAY (":5") and TONWERK_VNC_PORT name;
 # - the working directory, where every recording is saved as "Default.wav", is RUN/recordings;
 # - Qt gets a private runtime folder, RUN/runtime, when XDG_RUNTIME_DIR is unset.
 # RUN is the environment's TONWERK_RUN_DIR, or else the build folder: it also holds the virtual
@@ -69,20 +71,53 @@ choose_sound_output() {
 
 port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
+# The port of the VNC server: TONWERK_VNC_PORT, or the first free one from 5900.
+vnc_port() {
+    local port=${TONWERK_VNC_PORT:-}
+    if [ -n "$port" ]; then
+        if ! [[ $port =~ ^[0-9]+$ ]] || port_in_use "$port"; then
+            say "TONWERK_VNC_PORT=$port is not a free port on this machine." >&2
+            return 1
+        fi
+    else
+        port=5900
+        while port_in_use "$port"; do port=$((port + 1)); done
+    fi
+    echo "$port"
+}
+
+x_server_answers() { timeout 5 xdotool getdisplaygeometry >/dev/null 2>&1; }
+compositor_socket() {
+    local socket=$WAYLAND_DISPLAY
+    [[ $socket == /* ]] || socket=${XDG_RUNTIME_DIR:-}/$socket
+    [ -S "$socket" ]
+}
+
 # Without a display: a virtual X display, shared through a VNC server that listens on this
 # machine only and asks for a one-time password, so nobody else can see or use the program.
 virtual_display=""
 vnc_pid=""
 choose_display() {
-    if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-        say "display: ${DISPLAY:-$WAYLAND_DISPLAY}"
+    if [ -n "${DISPLAY:-}" ] && x_server_answers; then
+        say "display: $DISPLAY"
         return
     fi
+    if [ -n "${WAYLAND_DISPLAY:-}" ] && compositor_socket; then
+        say "display: $WAYLAND_DISPLAY"
+        return
+    fi
+    local why="DISPLAY and WAYLAND_DISPLAY are unset"
+    if [ -n "${DISPLAY:-}" ]; then
+        why="the X server of DISPLAY=$DISPLAY does not answer"
+    elif [ -n "${WAYLAND_DISPLAY:-}" ]; then
+        why="WAYLAND_DISPLAY=$WAYLAND_DISPLAY names no compositor's socket"
+    fi
+    unset WAYLAND_DISPLAY
+    local port password password_file
+    port=$(vnc_port) || exit 1
     virtual_display="$run_dir/display-for-run"
     DISPLAY=$(bash "$root/scripts/xvfb.sh" start "$virtual_display") || exit 1
     export DISPLAY
-    local port=5900 password password_file
-    while port_in_use "$port"; do port=$((port + 1)); done
     password=$(head -c 12 /dev/urandom | base64 | tr -d '/+=' | head -c 12)
     password_file=$(mktemp "$virtual_display/vncpass.XXXXXX")
     chmod 600 "$password_file"
@@ -91,7 +126,7 @@ choose_display() {
     x11vnc -display "$DISPLAY" -localhost -rfbport "$port" -forever -shared -quiet \
         -passwdfile "rm:$password_file" -o "$virtual_display/x11vnc.log" </dev/null >/dev/null 2>&1 &
     vnc_pid=$!
-    say "display: none here (DISPLAY and WAYLAND_DISPLAY are unset), so the program runs on a"
+    say "display: none here ($why), so the program runs on a"
     say "         virtual display ($DISPLAY) shared by a VNC server on localhost:$port only."
     say "         To see and use it, connect a VNC viewer to localhost:$port (e.g."
     say "         'vncviewer localhost::$port') with the password $password ; from another machine"
