@@ -1,7 +1,8 @@
 # Script mode: cuts the host program that README.md shows (its files, each a fenced block after a
 # line that names it) into WORK_DIR/readme-files, then installs the package of the project's build
 # and configures and builds that program against it, as RunHostProgram.cmake does for
-# tests/host_program. The example is built, not run: it waits for a user.
+# tests/host_program. The program waits for a user, so it runs only where it cannot: without a
+# display, where it must say why in one line and exit 1 (tests/e2e/no_display.sh).
 #   cmake -DREADME=... -DAWK=... plus the variables of RunHostProgram.cmake -P ReadmeExample.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -28,3 +29,13 @@ endif()
 
 set(HOST_SOURCE_DIR ${files_dir})
 include(${CMAKE_CURRENT_LIST_DIR}/RunHostProgram.cmake)
+
+file(STRINGS ${files_dir}/CMakeLists.txt executable REGEX "^add_executable\\(")
+string(REGEX REPLACE "^add_executable\\(([A-Za-z0-9_]+).*" "\\1" executable "${executable}")
+message(STATUS "Running ${executable} without a display")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TONWERK_PROGRAM=${build}/${executable}
+                        bash ${CMAKE_CURRENT_LIST_DIR}/../e2e/no_display.sh
+    RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "ReadmeExample: ${executable} does not say why it exits without a display")
+endif()
