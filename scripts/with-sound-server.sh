@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # with-sound-server.sh COMMAND [ARG...]: runs the command with PULSE_SERVER naming the private
 # sound server that pulse-server.sh or pipewire-server.sh started in the folder
-# TONWERK_SOUND_SERVER_DIR. Its socket lies in a short folder of its own, made at the server's
-# start, so that only the folder's link tells where. Without TONWERK_SOUND_SERVER_DIR (a test
-# program listing its cases) the command runs as it is.
+# TONWERK_SOUND_SERVER_DIR. The server's socket lies in a short folder that its start made (the
+# server folder links to it), so the value is known only once the server runs. Without
+# TONWERK_SOUND_SERVER_DIR (a test program listing its cases) the command runs as it is.
 set -euo pipefail
 
 if [ -n "${TONWERK_SOUND_SERVER_DIR:-}" ]; then
