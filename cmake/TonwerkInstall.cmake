@@ -3,7 +3,10 @@
 # and the CMake package "Tonwerk". A host program links them all through one target:
 #   find_package(Tonwerk REQUIRED)
 #   target_link_libraries(host PRIVATE Tonwerk::Tonwerk)
-# The package also brings tonwerk_embed_resources() for the host's own layout records.
+# The package also brings tonwerk_embed_resources() for the host's own layout records. A Qt
+# program takes the package's component QtWidgets, when it was built (qt_widgets/):
+#   find_package(Tonwerk REQUIRED COMPONENTS QtWidgets)
+#   target_link_libraries(program PRIVATE Tonwerk::QtWidgets)
 include(CMakePackageConfigHelpers)
 
 if(NOT TARGET tonwerk_components)
@@ -32,10 +35,16 @@ set_target_properties(tonwerk_package PROPERTIES EXPORT_NAME Tonwerk)
 target_link_libraries(tonwerk_package INTERFACE ${tonwerk_libraries})
 
 # What the exported libraries hand on to their users must be found by the package itself. Only
-# the class library's thread library is public; everything else stays inside the shared
-# libraries. Fail here, not in a host's build, when that changes.
+# the class library's thread library is public, and Qt's widgets for the Qt widgets' users;
+# everything else stays inside the shared libraries. Fail here, not in a host's build, when that
+# changes.
 set(tonwerk_public_dependencies Threads)
-foreach(library IN LISTS tonwerk_libraries)
+set(tonwerk_checked_libraries ${tonwerk_libraries})
+if(TARGET tonwerk_qt_widgets)
+    list(APPEND tonwerk_public_dependencies Qt6)
+    list(APPEND tonwerk_checked_libraries tonwerk_qt_widgets)
+endif()
+foreach(library IN LISTS tonwerk_checked_libraries)
     get_target_property(links ${library} INTERFACE_LINK_LIBRARIES)
     foreach(link IN LISTS links)
         if(link MATCHES "^([A-Za-z0-9_]+)::" AND NOT CMAKE_MATCH_1 STREQUAL "Tonwerk")
@@ -70,6 +79,18 @@ install(FILES
     DESTINATION ${TONWERK_INSTALL_INCLUDEDIR} COMPONENT Development)
 
 install(EXPORT TonwerkTargets NAMESPACE Tonwerk:: DESTINATION ${TONWERK_INSTALL_CMAKEDIR} COMPONENT Development)
+
+# The Qt widgets: a library and an export set of their own, so that a host program without them
+# needs no Qt of its own.
+if(TARGET tonwerk_qt_widgets)
+    install(TARGETS tonwerk_qt_widgets
+        EXPORT TonwerkQtWidgetsTargets
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development)
+    install(FILES ${PROJECT_SOURCE_DIR}/qt_widgets/include/SoundPanel.h ${PROJECT_SOURCE_DIR}/qt_widgets/include/SoundDialog.h
+        DESTINATION ${TONWERK_INSTALL_INCLUDEDIR} COMPONENT Development)
+    install(EXPORT TonwerkQtWidgetsTargets NAMESPACE Tonwerk:: DESTINATION ${TONWERK_INSTALL_CMAKEDIR}
+        COMPONENT Development)
+endif()
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/TonwerkConfig.cmake.in
     ${CMAKE_CURRENT_BINARY_DIR}/TonwerkConfig.cmake
     INSTALL_DESTINATION ${TONWERK_INSTALL_CMAKEDIR})

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev qt6-tools-dev
   libsdl2-dev libsndfile1-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libpulse-dev pulseaudio pulseaudio-utils

@@ -5,13 +5,15 @@
 #                                  sample sounds and start it (scripts/start-test-program.sh)
 #   tonwerk.sh run example         the same for the example host program, which shows the sound
 #                                  dialog with the position row on the sample sound Test1.wav
+#   tonwerk.sh run qt-example      the same for the example Qt program, whose window holds the
+#                                  panel as a Qt widget, on Test1.wav
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
 usage() {
-    echo "usage: $0 test [--sanitize] | run [example]" >&2
+    echo "usage: $0 test [--sanitize] | run [example | qt-example]" >&2
     exit 2
 }
 
@@ -58,10 +60,12 @@ run)
         build "$p" TonwerkDlgTest
         exec bash scripts/start-test-program.sh "build/$p"
         ;;
-    example)
+    example | qt-example)
+        program=TonwerkPositionExample
+        [ "$2" = example ] || program=TonwerkQtExample
         # The test program's target too: it knows where the sample sounds are installed.
-        build "$p" TonwerkPositionExample TonwerkDlgTest
-        exec bash scripts/start-test-program.sh "build/$p" examples/TonwerkPositionExample \
+        build "$p" "$program" TonwerkDlgTest
+        exec bash scripts/start-test-program.sh "build/$p" "examples/$program" \
             "$(cat "build/$p/test_app/sample-sound-dir")/Test1.wav"
         ;;
     *)

@@ -110,6 +110,11 @@ public:
     const TEndRecordEvent& GetOnEndRecord() const { return FOnEndRecord; }
     void SetOnEndRecord(const TEndRecordEvent& value) { FOnEndRecord = value; }
 
+    // The transport's state, for a host that follows it: from StartPlay until StopSound (also
+    // after a start that failed), and from StartRecord until StopSound.
+    bool IsPlaying() const { return FPlaying; }
+    bool IsRecording() const { return FRecording; }
+
     // ---- The position row ----
     // Property ShowPosition (published, false by default). True adds a row under the file line
     // (the panel grows by PositionRowHeight): a track bar of the position that the user moves to

@@ -4,6 +4,9 @@
 # tests/host_program. The program waits for a user, so it runs only where it cannot: without a
 # display, where it must say why in one line and exit 1 (tests/e2e/no_display.sh).
 #   cmake -DREADME=... -DAWK=... plus the variables of RunHostProgram.cmake -P ReadmeExample.cmake
+# With -DTREE=FOLDER/ (and -DSOURCE_ROOT=...) it takes the program of that folder of the source
+# tree, whose files README.md names by their paths: the README must show every file of the folder
+# as it is there.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(var README AWK WORK_DIR)
@@ -15,7 +18,7 @@ endforeach()
 set(files_dir ${WORK_DIR}/readme-files)
 file(REMOVE_RECURSE ${files_dir})
 file(MAKE_DIRECTORY ${files_dir})
-execute_process(COMMAND ${AWK} -v out=${files_dir} -f ${CMAKE_CURRENT_LIST_DIR}/readme-files.awk ${README}
+execute_process(COMMAND ${AWK} -v out=${files_dir} -v tree=${TREE} -f ${CMAKE_CURRENT_LIST_DIR}/readme-files.awk ${README}
     OUTPUT_VARIABLE written RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "ReadmeExample: the files could not be cut out of ${README} (${result})")
@@ -25,6 +28,25 @@ list(REMOVE_ITEM written "")
 message(STATUS "Files of the README's host program: ${written}")
 if(NOT "CMakeLists.txt" IN_LIST written)
     message(FATAL_ERROR "ReadmeExample: ${README} shows no `CMakeLists.txt` of a host program")
+endif()
+
+if(TREE)
+    file(GLOB tree_files LIST_DIRECTORIES false RELATIVE ${SOURCE_ROOT}/${TREE} ${SOURCE_ROOT}/${TREE}*)
+    foreach(name IN LISTS tree_files)
+        if(NOT name IN_LIST written)
+            message(FATAL_ERROR "ReadmeExample: ${README} does not show `${TREE}${name}`")
+        endif()
+        execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SOURCE_ROOT}/${TREE}${name} ${files_dir}/${name}
+            RESULT_VARIABLE different)
+        if(different)
+            message(FATAL_ERROR "ReadmeExample: ${README} shows another `${TREE}${name}` than the source tree holds")
+        endif()
+    endforeach()
+    list(LENGTH tree_files tree_count)
+    list(LENGTH written written_count)
+    if(NOT tree_count EQUAL written_count)
+        message(FATAL_ERROR "ReadmeExample: ${README} shows files of `${TREE}` that the source tree does not hold: ${written}")
+    endif()
 endif()
 
 set(HOST_SOURCE_DIR ${files_dir})

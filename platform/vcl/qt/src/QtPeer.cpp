@@ -7,6 +7,7 @@
 
 #include <vcl/Forms.h>
 #include <vcl/StdCtrls.h>
+#include <vcl/qt/QtEmbedding.h>
 
 #include "QtConvert.h"
 
@@ -18,6 +19,12 @@ std::vector<QPointer<QWidget>>& DisposedWidgets()
 {
     static std::vector<QPointer<QWidget>> widgets;
     return widgets;
+}
+
+std::vector<std::function<void()>>& WaitingDisposals()
+{
+    static std::vector<std::function<void()>> disposals;
+    return disposals;
 }
 
 // Marks windowed controls' widgets, so that the widgets of graphic controls stay beneath them, as
@@ -74,7 +81,8 @@ TEntryScope::TEntryScope() { ++gEntryDepth; }
 
 TEntryScope::~TEntryScope()
 {
-    if (--gEntryDepth == 0 && !DisposedWidgets().empty() && QCoreApplication::instance() != nullptr)
+    if (--gEntryDepth == 0 && (!DisposedWidgets().empty() || !WaitingDisposals().empty()) &&
+        QCoreApplication::instance() != nullptr)
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [] { FlushDisposedWidgets(); }, Qt::QueuedConnection);
 }
@@ -90,6 +98,14 @@ void DisposeWidget(QWidget* widget)
         delete widget;
 }
 
+void DisposeAfterClassLibraryCalls(std::function<void()> dispose)
+{
+    if (gEntryDepth > 0)
+        WaitingDisposals().push_back(std::move(dispose));
+    else
+        dispose();
+}
+
 void FlushDisposedWidgets()
 {
     if (gEntryDepth > 0)
@@ -98,6 +114,10 @@ void FlushDisposedWidgets()
     DisposedWidgets().clear();
     for (const QPointer<QWidget>& widget : widgets)
         delete widget.data();
+    const std::vector<std::function<void()>> disposals = std::move(WaitingDisposals());
+    WaitingDisposals().clear();
+    for (const std::function<void()>& dispose : disposals)
+        dispose();
 }
 
 void RunEntry(const std::function<void()>& entry)

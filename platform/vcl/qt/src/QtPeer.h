@@ -29,7 +29,8 @@ public:
 
 // Deletes the widget now, or hides it and deletes it later while a call from Qt runs.
 void DisposeWidget(QWidget* widget);
-// Deletes the widgets whose deletion waited; does nothing while a call from Qt runs.
+// Deletes the widgets and runs the disposals (DisposeAfterClassLibraryCalls) that waited; does
+// nothing while a call from Qt runs.
 void FlushDisposedWidgets();
 
 // Runs a call into the class library inside an entry scope; an exception it raises goes to

@@ -209,12 +209,20 @@ private:
 
 // A form: a top-level window with the form's caption, at its position, of its client size; closing
 // it through the window frame is the user's close; a modal display makes it application-modal.
+//
+// A form that a Qt program shows inside one of its own widgets (QtEmbedding.h) is a child of that
+// host instead, at its top-left corner and fixed to the form's client size, and never modal; once
+// the host has let it go, it stays hidden.
 class TFormPeer : public TScrollingPeer {
 public:
     explicit TFormPeer(TForm& form);
+    // The form's window inside host (a null host: one that has let the form go).
+    TFormPeer(TForm& form, QWidget* host);
 
     void BeginModal();
     void EndModal();
+    // The host goes before the form: the window leaves it, hidden, and stays so.
+    void ReleaseHost();
     // Orders the focus chain by the controls' tab order once the current event has been handled.
     void ScheduleTabOrder();
     bool FilterEvent(QObject* watched, QEvent* event) override;
@@ -226,8 +234,15 @@ protected:
     QPoint ClientOrigin() const override { return {}; }
 
 private:
+    TFormPeer(TForm& form, bool embedded, QWidget* host);
     void SetModality(Qt::WindowModality modality);
     void OrderTabs();
     TForm& FForm;
+    const bool FEmbedded;
+    QPointer<QWidget> FHost;
     bool FTabOrderScheduled = false;
 };
+
+// The site of a form that a Qt program shows inside one of its widgets (QtEmbedding.cpp): true
+// when the form has one, with host its widget (null once the host has let the form go).
+bool FindEmbeddingHost(const TForm& form, QWidget*& host);

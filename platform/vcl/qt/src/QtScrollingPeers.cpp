@@ -87,10 +87,23 @@ bool HasWindowManager()
 
 }  // namespace
 
-TFormPeer::TFormPeer(TForm& form) : TScrollingPeer(form, new TFramedWidget(nullptr, Qt::Window)), FForm(form)
+TFormPeer::TFormPeer(TForm& form) : TFormPeer(form, false, nullptr) {}
+
+TFormPeer::TFormPeer(TForm& form, QWidget* host) : TFormPeer(form, true, host) {}
+
+TFormPeer::TFormPeer(TForm& form, bool embedded, QWidget* host)
+    : TScrollingPeer(form, new TFramedWidget(host, embedded ? Qt::Widget : Qt::Window)), FForm(form),
+      FEmbedded(embedded), FHost(host)
 {
     Outer()->setAttribute(Qt::WA_QuitOnClose, false);
     Watch(Outer());
+}
+
+void TFormPeer::ReleaseHost()
+{
+    FHost = nullptr;
+    Outer()->hide();
+    Outer()->setParent(nullptr);
 }
 
 void TFormPeer::Apply(TControlChange what)
@@ -106,6 +119,12 @@ void TFormPeer::ApplyBounds()
     // it: the class library computes the layout. (Without a window manager nobody could, and the
     // platform would only complain about the size hints.)
     const QSize size(FForm.GetClientWidth(), FForm.GetClientHeight());
+    if (FEmbedded) {
+        // The host places itself; a layout that holds it sees the form's size through it.
+        Outer()->move(0, 0);
+        Outer()->setFixedSize(size);
+        return;
+    }
     Outer()->move(FForm.GetLeft(), FForm.GetTop());
     if (HasWindowManager())
         Outer()->setFixedSize(size);
@@ -115,6 +134,10 @@ void TFormPeer::ApplyBounds()
 
 void TFormPeer::ApplyVisible()
 {
+    if (FEmbedded) {
+        Outer()->setVisible(FForm.GetVisible() && FHost != nullptr);
+        return;
+    }
     if (!FForm.GetVisible()) {
         Outer()->hide();
         return;
@@ -127,7 +150,7 @@ void TFormPeer::ApplyVisible()
 
 void TFormPeer::SetModality(Qt::WindowModality modality)
 {
-    if (Outer()->windowModality() == modality)
+    if (FEmbedded || Outer()->windowModality() == modality)
         return;
     // Qt takes a window's modality when it is shown.
     const bool visible = Outer()->isVisible();
@@ -140,6 +163,8 @@ void TFormPeer::SetModality(Qt::WindowModality modality)
 
 void TFormPeer::BeginModal()
 {
+    if (FEmbedded)
+        return;
     SetModality(Qt::ApplicationModal);
     Outer()->activateWindow();
 }

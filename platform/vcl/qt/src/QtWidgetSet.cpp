@@ -31,8 +31,11 @@ class TQtWidgetSet : public TWidgetSet {
 public:
     std::unique_ptr<TControlPeer> CreatePeer(TControl& control) override
     {
-        if (auto* form = dynamic_cast<TForm*>(&control))
+        if (auto* form = dynamic_cast<TForm*>(&control)) {
+            if (QWidget* host = nullptr; FindEmbeddingHost(*form, host))
+                return Build<TFormPeer>(*form, host);
             return Build<TFormPeer>(*form);
+        }
         // Every other control lives inside its parent's widget.
         if (TQtPeer::Of(control.GetParent()) == nullptr)
             return nullptr;
@@ -150,6 +153,36 @@ TQtWidgetSetInstallation::~TQtWidgetSetInstallation()
 }
 
 bool TQtWidgetSetInstallation::OwnsApplication() const { return FState->OwnApplication != nullptr; }
+
+// ---------------------------------------------------------------------------------------------
+// Shares
+
+namespace {
+
+// The installation the shares made; it lives while one of them does.
+std::weak_ptr<TQtWidgetSetInstallation>& SharedInstallation()
+{
+    static std::weak_ptr<TQtWidgetSetInstallation> installation;
+    return installation;
+}
+
+}  // namespace
+
+TQtWidgetSetShare::TQtWidgetSetShare() : FInstallation(SharedInstallation().lock())
+{
+    if (FInstallation != nullptr || dynamic_cast<TQtWidgetSet*>(GetWidgetSet()) != nullptr)
+        return;
+    if (GetWidgetSet() != nullptr)
+        throw EInvalidOperation("Another widget set than Qt's is installed");
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+        throw EInvalidOperation("The Qt widget set needs the program's QApplication, and there is none");
+    // The application exists already, so the arguments are not read.
+    static int argc = 0;
+    FInstallation = std::make_shared<TQtWidgetSetInstallation>(argc, nullptr);
+    SharedInstallation() = FInstallation;
+}
+
+TQtWidgetSetShare::~TQtWidgetSetShare() = default;
 
 bool QtDisplayAvailable() { return DisplayProblem().empty(); }
 

@@ -14,6 +14,10 @@
 //
 // Without a display the class library runs on without any widget set. Everything here belongs to
 // the user-interface thread: the thread that installs it.
+//
+// A Qt program that shows class-library forms only inside its own widgets (Tonwerk::SoundPanel)
+// need not install anything: those widgets share the widget set (TQtWidgetSetShare). A program
+// that also uses forms of its own installs the widget set before it makes the first such widget.
 #pragma once
 
 #include <memory>
@@ -41,6 +45,22 @@ public:
 private:
     struct TState;
     std::unique_ptr<TState> FState;
+};
+
+// A share in the Qt widget set, for a widget of a Qt program that shows a class-library form inside
+// itself (vcl/qt/QtEmbedding.h). While a share lives the widget set is installed: the first share
+// installs it on the program's QApplication, unless the program has installed it itself, and the
+// last of the shares removes what the first installed.
+class TQtWidgetSetShare {
+public:
+    // EInvalidOperation without a QApplication, or while another widget set is installed.
+    TQtWidgetSetShare();
+    ~TQtWidgetSetShare();
+    TQtWidgetSetShare(const TQtWidgetSetShare&) = delete;
+    TQtWidgetSetShare& operator=(const TQtWidgetSetShare&) = delete;
+
+private:
+    std::shared_ptr<TQtWidgetSetInstallation> FInstallation;  // null: the program's own is used
 };
 
 // True when Qt can show windows here. On X11 and Wayland systems: the X server that DISPLAY names

@@ -1,0 +1,17 @@
+// The example's entry: its window in a QApplication of its own; the first argument names a sound
+// for the panel.
+#include <QApplication>
+
+#include <SoundPanel.h>
+
+#include "RecordingsWindow.h"
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    RecordingsWindow window;
+    if (argc > 1)
+        window.panel()->loadSound(QString::fromLocal8Bit(argv[1]));
+    window.show();
+    return application.exec();
+}
