@@ -2,12 +2,18 @@
 // for the panel.
 #include <QApplication>
 
+#include <iostream>
+
 #include <SoundPanel.h>
 
 #include "RecordingsWindow.h"
 
 int main(int argc, char** argv)
 {
+    if (const QString problem = Tonwerk::displayProblem(); !problem.isEmpty()) {
+        std::cerr << "TonwerkQtExample: " << problem.toStdString() << '\n';
+        return 1;
+    }
     QApplication application(argc, argv);
     RecordingsWindow window;
     if (argc > 1)

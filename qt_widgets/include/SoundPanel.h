@@ -110,4 +110,9 @@ private:
     std::unique_ptr<detail::PanelHolding> FHolding;
 };
 
+// Why no window can be shown here, in one line for a person to read ("no display to show windows
+// on: the X server of DISPLAY=:9 does not answer"); empty when windows can be shown. Ask before the
+// QApplication is made: Qt ends a program that way when it cannot reach its display.
+QString displayProblem();
+
 }  // namespace Tonwerk

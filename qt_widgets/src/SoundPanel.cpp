@@ -1,6 +1,7 @@
 #include <SoundPanel.h>
 
 #include <MCIFrameKomp.h>
+#include <vcl/qt/QtWidgetSet.h>
 
 #include "PanelHolding.h"
 
@@ -76,5 +77,7 @@ bool SoundPanel::loadSound(const QString& fileName) { return FHolding->Link.Load
 bool SoundPanel::play() { return FHolding->Link.Play(); }
 void SoundPanel::stop() { FHolding->Link.Stop(); }
 bool SoundPanel::record() { return FHolding->Link.Record(); }
+
+QString displayProblem() { return QString::fromStdString(QtNoDisplayReason()); }
 
 }  // namespace Tonwerk
