@@ -55,8 +55,15 @@ void TWaveAudioDevice::FinishNotice(WPARAM code)
     FNoticeWindow = nullptr;
 }
 
+// Every position that the device reports is a target, its length included, which in milliseconds
+// is rounded up: that length is the end of the last frame, and whatever lies past it lies past
+// the last frame.
 std::int64_t TWaveAudioDevice::ToFrames(DWORD position) const
 {
+    const std::int64_t length = LengthFrames();
+    const DWORD reportedLength = FromFrames(length);
+    if (position >= reportedLength)
+        return position == reportedLength ? length : length + 1;
     switch (FTimeFormat) {
     case MCI_FORMAT_SAMPLES:
         return position;
