@@ -298,6 +298,93 @@ TEST_P(PositionSeekTest, MovingTheTrackBarSeeksAndChangesWhatIsHeardNext)
 INSTANTIATE_TEST_SUITE_P(Moves, PositionSeekTest, ::testing::ValuesIn(SeekMoves),
                          [](const ::testing::TestParamInfo<TSeekMove>& info) { return info.param.Name; });
 
+// The user moves the bar to its end: the length as the device reports it, 3001 ms of a sound of
+// 3.000816 s (no whole number of milliseconds).
+constexpr std::size_t UnevenFrames = 44100 * 3 + 36;
+
+enum class TDeviceState { Playing, Paused, Stopped };
+const char* NameOf(TDeviceState state)
+{
+    static const char* const names[] = {"Playing", "Paused", "Stopped"};
+    return names[static_cast<int>(state)];
+}
+void PrintTo(TDeviceState state, std::ostream* os) { *os << NameOf(state); }
+
+struct TEndMove {
+    const char* Name;
+    void (*Move)(TTrackBar& trackBar);
+};
+const TEndMove EndMoves[] = {
+    {"End", [](TTrackBar& trackBar) { trackBar.UserKeyDown(VK_END); }},
+    {"PageDown", [](TTrackBar& trackBar) { trackBar.UserKeyDown(VK_NEXT); }},
+    {"Down", [](TTrackBar& trackBar) { trackBar.UserKeyDown(VK_DOWN); }},
+    {"Drag", [](TTrackBar& trackBar) { trackBar.UserMoveTo(trackBar.GetMax()); }},
+};
+void PrintTo(const TEndMove& move, std::ostream* os) { *os << move.Name; }
+
+class PositionEndTest : public PositionRowTest,
+                        public ::testing::WithParamInterface<std::tuple<TDeviceState, TEndMove>> {};
+
+TEST_P(PositionEndTest, MovingTheBarToItsEndShowsNoBox)
+{
+    const auto [state, move] = GetParam();
+    frame->SetShowPosition(true);
+    WriteToneFrames(scratch.Path() / "ton.wav", UnevenFrames, 44100);
+    ASSERT_TRUE(frame->LoadSound(scratch / "ton.wav"));
+    TTrackBar& bar = *frame->TrackBarPosition;
+    if (state == TDeviceState::Stopped) {
+        // Pause pressed while idle: the playback's end notice then only clears the pause flag,
+        // and the panel holds the stopped device until stop is pressed.
+        frame->ToolButtonPause->UserClick();
+    }
+    frame->ToolButtonPlay->UserClick();
+    ASSERT_EQ(bar.GetMax(), 3001);
+    if (state == TDeviceState::Paused)
+        frame->ToolButtonPause->UserClick();
+    if (state == TDeviceState::Stopped) {
+        bar.UserMoveTo(bar.GetMax() - 200);
+        ASSERT_TRUE(WaitUntil([] { return OpenDeviceMode() == MCI_MODE_STOP; }));
+        DispatchPostedMessages();  // the end notice
+        ASSERT_TRUE(bar.GetEnabled());
+    }
+
+    // From within a second of the end, so that Down reaches it as well.
+    bar.UserMoveTo(bar.GetMax() - 900);
+    move.Move(bar);
+    const Clock::time_point moved = Clock::now();
+    EXPECT_TRUE(ui.GetEntries().empty()) << ::testing::PrintToString(ui.Messages());
+    EXPECT_EQ(bar.GetPosition(), 3001);
+    EXPECT_EQ(frame->LabelPosition->GetCaption(), "0:03 / 0:03");
+
+    switch (state) {
+    case TDeviceState::Playing:
+        // Nothing is left to be heard: the playback ends at once.
+        ASSERT_TRUE(WaitUntil([&] { return Stopped(); }));
+        EXPECT_LE(Clock::now() - moved, 150ms);
+        break;
+    case TDeviceState::Paused:
+        EXPECT_EQ(OpenDeviceMode(), MCI_MODE_PAUSE);
+        break;
+    case TDeviceState::Stopped:
+        EXPECT_EQ(OpenDeviceMode(), MCI_MODE_STOP);
+        break;
+    }
+    frame->ToolButtonStop->UserClick();
+    ExpectIdle();
+    EXPECT_TRUE(ui.GetEntries().empty()) << ::testing::PrintToString(ui.Messages());
+}
+
+std::string EndCaseName(const ::testing::TestParamInfo<PositionEndTest::ParamType>& info)
+{
+    return std::string(NameOf(std::get<0>(info.param))) + std::get<1>(info.param).Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(StatesAndMoves, PositionEndTest,
+                         ::testing::Combine(::testing::Values(TDeviceState::Playing, TDeviceState::Paused,
+                                                              TDeviceState::Stopped),
+                                            ::testing::ValuesIn(EndMoves)),
+                         EndCaseName);
+
 TEST_F(PositionRowTest, ARecordingShowsItsElapsedTimeAndTheTrackBarRefusesToSeek)
 {
     frame->SetShowPosition(true);

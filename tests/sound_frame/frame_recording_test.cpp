@@ -42,16 +42,6 @@ struct TEndRecordHost {
     }
 };
 
-// The one device open now (identifiers count from 1); 0 when none is.
-MCIDEVICEID OpenDevice()
-{
-    MCI_WAVE_STATISTICS statistics{};
-    for (MCIDEVICEID id = 1; id < 100000 && mciGetOpenDeviceCount() > 0; ++id)
-        if (mciGetWaveStatistics(id, &statistics) == 0)
-            return id;
-    return 0;
-}
-
 std::uint64_t FramesRecorded(MCIDEVICEID device)
 {
     MCI_WAVE_STATISTICS statistics{};
