@@ -571,11 +571,11 @@ void TTonwerkFrameKomp::BuildPositionRow()
     LabelPosition->SetBounds(156, 9, 70, 13);
     LabelPosition->SetParent(PanelPosition);
 
-    LevelMeterInput = new TLevelMeter(this);
-    LevelMeterInput->SetName("LevelMeterInput");
-    LevelMeterInput->SetBounds(228, 7, 62, 16);
-    LevelMeterInput->SetClipLevel(ClippedLevel);
-    LevelMeterInput->SetParent(PanelPosition);
+    LevelMeterSound = new TLevelMeter(this);
+    LevelMeterSound->SetName("LevelMeterSound");
+    LevelMeterSound->SetBounds(228, 7, 62, 16);
+    LevelMeterSound->SetClipLevel(ClippedLevel);
+    LevelMeterSound->SetParent(PanelPosition);
 
     TimerPosition = new TTimer(this);
     TimerPosition->SetName("TimerPosition");
@@ -594,7 +594,7 @@ void TTonwerkFrameKomp::RemovePositionRow()
     PanelPosition = nullptr;
     TrackBarPosition = nullptr;
     LabelPosition = nullptr;
-    LevelMeterInput = nullptr;
+    LevelMeterSound = nullptr;
     PanelTrackbars->SetTop(PanelTrackbars->GetTop() - PositionRowHeight);
     SetHeight(GetHeight() - PositionRowHeight);
 }
@@ -627,17 +627,17 @@ bool TTonwerkFrameKomp::DeviceStatus(DWORD item, DWORD_PTR& value) const
 // help nobody, and the transport's own commands report what goes wrong.
 void TTonwerkFrameKomp::ShowDeviceState()
 {
+    // The level of what is recorded or heard, as the device measures it.
+    DWORD_PTR level = 0;
+    if (DeviceStatus(MCI_WAVE_STATUS_LEVEL, level))
+        LevelMeterSound->SetLevels(static_cast<int>(level & 0xFFFF), static_cast<int>((level >> 16) & 0xFFFF));
     DWORD_PTR length = 0;
     if (FRecording) {
         TrackBarPosition->SetEnabled(false);
         if (DeviceStatus(MCI_STATUS_LENGTH, length))
             LabelPosition->SetCaption(FormatPlayTime(static_cast<DWORD>(length)));
-        DWORD_PTR level = 0;
-        if (DeviceStatus(MCI_WAVE_STATUS_LEVEL, level))
-            LevelMeterInput->SetLevels(static_cast<int>(level & 0xFFFF), static_cast<int>((level >> 16) & 0xFFFF));
         return;
     }
-    LevelMeterInput->Reset();
     DWORD_PTR position = 0;
     if (!FPlaying || !DeviceStatus(MCI_STATUS_LENGTH, length) || !DeviceStatus(MCI_STATUS_POSITION, position))
         return;
@@ -657,7 +657,7 @@ void TTonwerkFrameKomp::ShowIdleRow()
     FShowingDevicePosition = false;
     TrackBarPosition->SetEnabled(false);
     LabelPosition->SetCaption("");
-    LevelMeterInput->Reset();
+    LevelMeterSound->Reset();
 }
 
 void TTonwerkFrameKomp::TrackBarPositionChange(TObject* /*Sender*/)

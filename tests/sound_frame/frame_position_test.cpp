@@ -119,8 +119,8 @@ protected:
         EXPECT_FALSE(frame->TrackBarPosition->GetEnabled());
         EXPECT_EQ(frame->TrackBarPosition->GetPosition(), 0);
         EXPECT_EQ(frame->LabelPosition->GetCaption(), "");
-        EXPECT_EQ(frame->LevelMeterInput->GetLevel(TLevelMeter::chLeft), 0);
-        EXPECT_EQ(frame->LevelMeterInput->GetLevel(TLevelMeter::chRight), 0);
+        EXPECT_EQ(frame->LevelMeterSound->GetLevel(TLevelMeter::chLeft), 0);
+        EXPECT_EQ(frame->LevelMeterSound->GetLevel(TLevelMeter::chRight), 0);
     }
     // Ends a recording without asking for a name and without keeping it.
     void DiscardRecordingAtItsEnd()
@@ -168,7 +168,7 @@ TEST_F(PositionRowTest, TheRowLiesUnderTheFileLineAndPushesThePanelsBelowDown)
     const TRect inside = frame->PanelPosition->GetAlignRect();
     int right = inside.Left;
     for (TControl* control : std::initializer_list<TControl*>{frame->TrackBarPosition, frame->LabelPosition,
-                                                               frame->LevelMeterInput}) {
+                                                               frame->LevelMeterSound}) {
         SCOPED_TRACE(control->GetName());
         EXPECT_EQ(control->GetParent(), frame->PanelPosition);
         const TRect bounds = control->GetBoundsRect();
@@ -404,59 +404,126 @@ TEST_F(PositionRowTest, ARecordingShowsItsElapsedTimeAndTheTrackBarRefusesToSeek
     EXPECT_EQ(frame->TrackBarPosition->GetPosition(), 0);
     EXPECT_TRUE(ui.GetEntries().empty()) << ::testing::PrintToString(ui.Messages());
     // The dummy driver records silence.
-    EXPECT_EQ(frame->LevelMeterInput->GetLevel(TLevelMeter::chLeft), 0);
+    EXPECT_EQ(frame->LevelMeterSound->GetLevel(TLevelMeter::chLeft), 0);
 
     frame->ToolButtonStop->UserClick();
     ExpectIdle();
     EXPECT_TRUE(scratch.FileNames().empty());
 }
 
-TEST_F(PositionRowTest, TheLevelMeterShowsEachChannelOfWhatComesInAndHoldsTheClipMark)
-{
-    // Stereo, 8000 Hz, 16 bit: 0.6 s of a full-scale square wave on the left and a quiet one on
-    // the right, then silence.
-    std::vector<std::int16_t> input;
-    for (int frameIndex = 0; frameIndex < StepRate * 20; ++frameIndex) {
-        const bool sound = frameIndex < StepRate * 6 / 10;
-        const bool high = frameIndex / 20 % 2 == 0;
-        input.push_back(sound ? (high ? 32767 : -32768) : 0);
-        input.push_back(sound ? (high ? 1000 : -1000) : 0);
+// What the level meter shows of a sound, recorded through SDL's disk driver from a file or played
+// into one: stereo, 8000 Hz, 16 bit, 0.6 s of a full-scale square wave on the left and a quiet one
+// on the right, then silence.
+class LevelMeterTest : public PositionRowTest, public ::testing::WithParamInterface<bool> {
+protected:
+    static std::vector<std::int16_t> LoudLeftQuietRight()
+    {
+        std::vector<std::int16_t> samples;
+        for (int frameIndex = 0; frameIndex < StepRate * 20; ++frameIndex) {
+            const bool sound = frameIndex < StepRate * 6 / 10;
+            const bool high = frameIndex / 20 % 2 == 0;
+            samples.push_back(sound ? (high ? 32767 : -32768) : 0);
+            samples.push_back(sound ? (high ? 1000 : -1000) : 0);
+        }
+        return samples;
     }
+    static void WriteWave(const std::filesystem::path& path, const std::vector<std::int16_t>& samples)
+    {
+        SF_INFO info{};
+        info.samplerate = StepRate;
+        info.channels = 2;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+        sf_writef_short(file, samples.data(), static_cast<sf_count_t>(samples.size() / 2));
+        sf_close(file);
+    }
+};
+
+// What the row showed after each of its updates.
+struct TMeterReading {
+    Clock::time_point Time;
+    int Left, Right;
+    bool LeftLit, RightLit;
+};
+
+class TMeterLog {
+public:
+    TMeterLog(TTimer& timer, const TLevelMeter& meter) : FInner(timer.GetOnTimer()), FMeter(meter)
+    {
+        timer.SetOnTimer(TNotifyEvent(this, &TMeterLog::Tick));
+    }
+    const std::vector<TMeterReading>& Readings() const { return FReadings; }
+    const TMeterReading& Last() const { return FReadings.back(); }
+
+private:
+    void Tick(TObject* sender)
+    {
+        FInner(sender);
+        using C = TLevelMeter;
+        FReadings.push_back({Clock::now(), FMeter.GetLevel(C::chLeft), FMeter.GetLevel(C::chRight),
+                             FMeter.GetClipLit(C::chLeft), FMeter.GetClipLit(C::chRight)});
+    }
+    TNotifyEvent FInner;
+    const TLevelMeter& FMeter;
+    std::vector<TMeterReading> FReadings;
+};
+
+TEST_P(LevelMeterTest, ShowsEachChannelAndHoldsTheClipMarkForASecond)
+{
+    const bool playing = GetParam();
     const std::filesystem::path incoming = scratch.Path() / "incoming.raw";
-    WriteRaw(incoming, input);
+    const std::filesystem::path sound = scratch.Path() / "laut-leise.wav";
+    if (playing)
+        WriteWave(sound, LoudLeftQuietRight());
+    else
+        WriteRaw(incoming, LoudLeftQuietRight());
     const TEnvironmentVariable driver("SDL_AUDIODRIVER", "disk");
     const TEnvironmentVariable inputFile("SDL_DISKAUDIOFILEIN", incoming.c_str());
-    const TEnvironmentVariable outputFile("SDL_DISKAUDIOFILE", (scratch.Path() / "unused.raw").c_str());
+    const TEnvironmentVariable outputFile("SDL_DISKAUDIOFILE", (scratch.Path() / "played.raw").c_str());
     frame->RadioGroupMonoStereo->UserPick(1);
     frame->RadioGroupSamplesPerSec->UserPick(0);
     frame->RadioGroupBitsPerSample->UserPick(1);
     frame->SetShowPosition(true);
     DiscardRecordingAtItsEnd();
-    TLevelMeter& meter = *frame->LevelMeterInput;
+    const TMeterLog log(*frame->TimerPosition, *frame->LevelMeterSound);
 
-    frame->ToolButtonRecord->UserClick();
-    ASSERT_TRUE(WaitUntil([&] { return meter.GetClipLit(TLevelMeter::chLeft); }));
-    EXPECT_GE(meter.GetLevel(TLevelMeter::chLeft), 32512);
-    int rightMax = 0;
-    Clock::time_point lastClipped = Clock::now();
-    ASSERT_TRUE(WaitUntil([&] {
-        rightMax = std::max(rightMax, meter.GetLevel(TLevelMeter::chRight));
-        if (meter.GetLevel(TLevelMeter::chLeft) >= 32512)
-            lastClipped = Clock::now();
-        return meter.GetLevel(TLevelMeter::chLeft) == 0;
-    }));
-    EXPECT_TRUE(meter.GetClipLit(TLevelMeter::chLeft)) << "held after the sound has gone";
-    EXPECT_FALSE(meter.GetClipLit(TLevelMeter::chRight));
-    EXPECT_GE(rightMax, 800);
-    EXPECT_LE(rightMax, 1200);
-    ASSERT_TRUE(WaitUntil([&] { return !meter.GetClipLit(TLevelMeter::chLeft); }));
-    EXPECT_GE(Clock::now() - lastClipped, 900ms) << "the mark stays lit for a second";
-    EXPECT_EQ(meter.GetLevel(TLevelMeter::chRight), 0);
-
+    if (playing) {
+        ASSERT_TRUE(frame->LoadSound(sound.string()));
+        frame->ToolButtonPlay->UserClick();
+    } else {
+        frame->ToolButtonRecord->UserClick();
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !log.Readings().empty() && log.Last().LeftLit; }));
+    EXPECT_GE(log.Last().Left, 32512);
+    ASSERT_TRUE(WaitUntil([&] { return log.Last().Left == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return !log.Last().LeftLit; }));
     frame->ToolButtonStop->UserClick();
     ExpectIdle();
     EXPECT_TRUE(ui.GetEntries().empty()) << ::testing::PrintToString(ui.Messages());
+
+    int rightMax = 0;
+    const TMeterReading* lastClipped = nullptr;
+    for (const TMeterReading& reading : log.Readings()) {
+        rightMax = std::max(rightMax, reading.Right);
+        EXPECT_FALSE(reading.RightLit);
+        if (reading.Left >= 32512)
+            lastClipped = &reading;
+    }
+    EXPECT_GE(rightMax, 800);
+    EXPECT_LE(rightMax, 1200);
+    ASSERT_NE(lastClipped, nullptr);
+    // The mark goes out at the first update a second after the last clipped level; the row
+    // updates every 50 ms.
+    const auto out = std::find_if(lastClipped, &log.Last() + 1, [](const TMeterReading& r) { return !r.LeftLit; });
+    ASSERT_NE(out, &log.Last() + 1);
+    EXPECT_EQ(out->Right, 0);
+    EXPECT_GE(out->Time - lastClipped->Time, 999ms) << "the mark stays lit for a second";
+    EXPECT_LE(out->Time - lastClipped->Time, 1100ms) << "and goes out with the next updates";
 }
+
+INSTANTIATE_TEST_SUITE_P(Sound, LevelMeterTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Played" : "Recorded"); });
 
 }  // namespace
 }  // namespace frame_test

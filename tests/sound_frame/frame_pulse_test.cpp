@@ -94,7 +94,7 @@ TEST_F(PulseFrameTest, TheLevelMeterHearsAToneIntoTheSinkAndFallsToZeroInSilence
         }
     } discard;
     frame->SetOnEndRecord(TEndRecordEvent(&discard, &TDiscard::EndRecord));
-    TLevelMeter& meter = *frame->LevelMeterInput;
+    TLevelMeter& meter = *frame->LevelMeterSound;
     const auto level = [&meter](TLevelMeter::TChannel channel) { return meter.GetLevel(channel); };
     TTonwerkFrameKomp player(nullptr);
     ASSERT_TRUE(player.LoadSound(Tone("ton.wav", 1.5)));

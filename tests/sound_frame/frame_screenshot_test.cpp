@@ -101,7 +101,7 @@ TEST(FrameScreenshotTest, PositionRowDuringARecordingIsDrawn)
     form->Show();
     frame->ToolButtonRecord->UserClick();
     ASSERT_TRUE(ui.GetEntries().empty()) << ::testing::PrintToString(ui.Messages());
-    const TLevelMeter& meter = *frame->LevelMeterInput;
+    const TLevelMeter& meter = *frame->LevelMeterSound;
     ASSERT_TRUE(WaitUntil([&] {
         return frame->LabelPosition->GetCaption() == "0:01" && meter.GetLevel(TLevelMeter::chLeft) > 12000 &&
                meter.GetLevel(TLevelMeter::chRight) > 12000;
