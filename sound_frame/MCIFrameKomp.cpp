@@ -521,6 +521,48 @@ constexpr int PositionPageSize = 5000;
 // The largest level an 8-bit sample reaches (127 * 256): a recording at 8 bits clips there.
 constexpr int ClippedLevel = 32512;
 
+// The row's panel places its controls from the right edge in, at every width it gets: the level
+// meter keeps as much room to that edge as to the top and bottom, the time stands before it, and
+// the track bar takes what is left.
+class TPositionRow : public TPanel {
+public:
+    using TPanel::TPanel;
+
+    void Arrange(TTrackBar& trackBar, TLabel& time, TLevelMeter& meter)
+    {
+        FTrackBar = &trackBar;
+        FTime = &time;
+        FMeter = &meter;
+        Realign();
+    }
+
+protected:
+    void AlignControls(TRect& rect) override
+    {
+        TPanel::AlignControls(rect);
+        if (FMeter == nullptr)
+            return;
+        const int meterMargin = (rect.Height() - MeterHeight) / 2;
+        const int meterLeft = rect.Right - meterMargin - MeterWidth;
+        FMeter->SetBounds(meterLeft, rect.Top + meterMargin, MeterWidth, MeterHeight);
+        const int timeLeft = meterLeft - TimeGap - TimeWidth;
+        FTime->SetBounds(timeLeft, rect.Top + (rect.Height() - TimeHeight + 1) / 2, TimeWidth, TimeHeight);
+        FTrackBar->SetBounds(rect.Left, rect.Top, std::max(timeLeft - TrackBarGap - rect.Left, 0), rect.Height());
+    }
+
+private:
+    static constexpr int MeterWidth = 62;
+    static constexpr int MeterHeight = 16;
+    static constexpr int TimeWidth = 70;  // "10:00 / 10:00"
+    static constexpr int TimeHeight = 13;
+    static constexpr int TimeGap = 2;
+    static constexpr int TrackBarGap = 4;
+
+    TTrackBar* FTrackBar = nullptr;
+    TLabel* FTime = nullptr;
+    TLevelMeter* FMeter = nullptr;
+};
+
 }  // namespace
 
 AnsiString TTonwerkFrameKomp::FormatPlayTime(DWORD milliseconds)
@@ -549,7 +591,8 @@ void TTonwerkFrameKomp::BuildPositionRow()
     SetHeight(GetHeight() + PositionRowHeight);
     PanelTrackbars->SetTop(PanelTrackbars->GetTop() + PositionRowHeight);
 
-    PanelPosition = new TPanel(this);
+    auto* row = new TPositionRow(this);
+    PanelPosition = row;
     PanelPosition->SetName("PanelPosition");
     PanelPosition->SetBevelInner(bvLowered);
     PanelPosition->SetHeight(PositionRowHeight);
@@ -558,7 +601,6 @@ void TTonwerkFrameKomp::BuildPositionRow()
 
     TrackBarPosition = new TTrackBar(this);
     TrackBarPosition->SetName("TrackBarPosition");
-    TrackBarPosition->SetBounds(2, 2, 150, 26);
     TrackBarPosition->SetTickStyle(tsNone);
     TrackBarPosition->SetLineSize(PositionLineSize);
     TrackBarPosition->SetPageSize(PositionPageSize);
@@ -568,14 +610,13 @@ void TTonwerkFrameKomp::BuildPositionRow()
     LabelPosition = new TLabel(this);
     LabelPosition->SetName("LabelPosition");
     LabelPosition->SetAutoSize(false);
-    LabelPosition->SetBounds(156, 9, 70, 13);
     LabelPosition->SetParent(PanelPosition);
 
     LevelMeterSound = new TLevelMeter(this);
     LevelMeterSound->SetName("LevelMeterSound");
-    LevelMeterSound->SetBounds(228, 7, 62, 16);
     LevelMeterSound->SetClipLevel(ClippedLevel);
     LevelMeterSound->SetParent(PanelPosition);
+    row->Arrange(*TrackBarPosition, *LabelPosition, *LevelMeterSound);
 
     TimerPosition = new TTimer(this);
     TimerPosition->SetName("TimerPosition");

@@ -164,23 +164,55 @@ TEST_F(PositionRowTest, TheRowLiesUnderTheFileLineAndPushesThePanelsBelowDown)
     EXPECT_EQ(frame->PanelModus->GetBoundsRect(), Bounds(0, 48 + row, 193, 142));
     EXPECT_EQ(frame->PanelTrackbars->GetBoundsRect(), Bounds(193, 48 + row, 94, 142));
     EXPECT_EQ(frame->GetHeight(), 190 + row);
-    // Everything of the row lies inside it, side by side.
-    const TRect inside = frame->PanelPosition->GetAlignRect();
-    int right = inside.Left;
     for (TControl* control : std::initializer_list<TControl*>{frame->TrackBarPosition, frame->LabelPosition,
-                                                               frame->LevelMeterSound}) {
-        SCOPED_TRACE(control->GetName());
-        EXPECT_EQ(control->GetParent(), frame->PanelPosition);
-        const TRect bounds = control->GetBoundsRect();
-        EXPECT_GE(bounds.Left, right);
-        EXPECT_GE(bounds.Top, inside.Top);
-        EXPECT_LE(bounds.Right, inside.Right);
-        EXPECT_LE(bounds.Bottom, inside.Bottom);
-        right = bounds.Right;
-    }
+                                                               frame->LevelMeterSound})
+        EXPECT_EQ(control->GetParent(), frame->PanelPosition) << control->GetName();
     ExpectIdle();
     EXPECT_EQ(frame->TimerPosition->GetInterval(), 50u);
 }
+
+// However wide the panel is (the dialog's is 290, the layout record's 295) and whenever it gets
+// that width, the row's controls lie side by side inside its bevels, and the level meter with its
+// clip marks keeps as much room to the right edge as to the top and bottom.
+class PositionRowWidthTest : public PositionRowTest, public ::testing::WithParamInterface<int> {
+protected:
+    void ExpectFitted()
+    {
+        ASSERT_EQ(frame->PanelPosition->GetWidth(), frame->GetWidth());
+        const TRect inside = frame->PanelPosition->GetAlignRect();
+        int right = inside.Left;
+        for (TControl* control : std::initializer_list<TControl*>{frame->TrackBarPosition, frame->LabelPosition,
+                                                                   frame->LevelMeterSound}) {
+            SCOPED_TRACE(control->GetName());
+            const TRect bounds = control->GetBoundsRect();
+            EXPECT_GE(bounds.Left, right);
+            EXPECT_GE(bounds.Top, inside.Top);
+            EXPECT_LE(bounds.Bottom, inside.Bottom);
+            right = bounds.Right;
+        }
+        const TRect meter = frame->LevelMeterSound->GetBoundsRect();
+        EXPECT_GT(meter.Top, inside.Top);
+        EXPECT_EQ(inside.Right - meter.Right, meter.Top - inside.Top);
+        EXPECT_EQ(inside.Bottom - meter.Bottom, meter.Top - inside.Top);
+    }
+};
+
+TEST_P(PositionRowWidthTest, TheLevelMeterKeepsAMarginToTheRightEdge)
+{
+    frame->SetWidth(GetParam());
+    frame->SetShowPosition(true);
+    SCOPED_TRACE("built at that width");
+    ExpectFitted();
+    frame->SetShowPosition(false);
+    frame->SetWidth(295);
+    frame->SetShowPosition(true);
+    frame->SetWidth(GetParam());
+    SCOPED_TRACE("given the width afterwards");
+    ExpectFitted();
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, PositionRowWidthTest, ::testing::Values(290, 295, 400),
+                         [](const auto& info) { return "Width" + std::to_string(info.param); });
 
 TEST_F(PositionRowTest, FollowsAPlaybackToItsEndAndThenRests)
 {
