@@ -13,6 +13,9 @@
 
 namespace {
 
+// What the user does in a shown dialog.
+using TDialogAction = std::function<void(TFormSoundDlg& dialog)>;
+
 template <class C>
 struct TComponentTraits;
 
@@ -25,7 +28,7 @@ struct TComponentTraits<TTonwerkForm> {
     static constexpr const char* RecordInitialDir = "";
     static constexpr int DesignLeft = 324;
     // Shows the dialog, lets the user act in it, then the user closes it with "OK".
-    static void UseDialog(TComponentsHostForm& host, TScriptedUserInterface&, const std::function<void(TFormSoundDlg&)>& act)
+    static void UseDialog(TComponentsHostForm& host, TScriptedUserInterface&, const TDialogAction& act)
     {
         host.TonwerkForm1->Execute("", false);
         ASSERT_NE(FormSoundDlg, nullptr);
@@ -42,7 +45,7 @@ struct TComponentTraits<TTonwerkDlg> {
     static constexpr auto Handler = &TComponentsHostForm::TonwerkDlg1EndRecord;
     static constexpr const char* RecordInitialDir = "/";
     static constexpr int DesignLeft = 360;
-    static void UseDialog(TComponentsHostForm& host, TScriptedUserInterface& ui, const std::function<void(TFormSoundDlg&)>& act)
+    static void UseDialog(TComponentsHostForm& host, TScriptedUserInterface& ui, const TDialogAction& act)
     {
         ui.ActInModal([&act](TForm& form) {
             auto& dialog = dynamic_cast<TFormSoundDlg&>(form);

@@ -154,7 +154,8 @@ void TComponentsTest::RecordSomething(TTonwerkFrameKomp& frame)
     MCI_WAVE_STATISTICS statistics{};
     while (device < 100000 && mciGetWaveStatistics(device, &statistics) != 0)
         ++device;
-    ASSERT_TRUE(WaitFor([&] { return mciGetWaveStatistics(device, &statistics) == 0 && statistics.FramesRecorded > 0; }));
+    const auto recorded = [&] { return mciGetWaveStatistics(device, &statistics) == 0 && statistics.FramesRecorded > 0; };
+    ASSERT_TRUE(WaitFor(recorded));
 }
 
 DWORD_PTR TComponentsTest::SoundLength(const AnsiString& file)

@@ -121,7 +121,9 @@ DWORD_PTR OpenDeviceMode()
     const MCIDEVICEID device = OpenDevice();
     MCI_STATUS_PARMS status{};
     status.dwItem = MCI_STATUS_MODE;
-    if (device == 0 || mciSendCommandA(device, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&status)) != 0)
+    if (device == 0)
+        return 0;
+    if (mciSendCommandA(device, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&status)) != 0)
         return 0;
     return status.dwReturn;
 }

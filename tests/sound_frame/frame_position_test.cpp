@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include <PlaybackEnd.h>
 #include <vcl/Forms.h>
 
 namespace frame_test {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using playback_end::Clock;
+using playback_end::EndsInTime;
 
 // What a layout check compares: every component of the panel with its parent and bounds.
 struct TPlacedComponent {
@@ -218,6 +220,7 @@ TEST_F(PositionRowTest, FollowsAPlaybackToItsEndAndThenRests)
 {
     frame->SetShowPosition(true);
     ASSERT_TRUE(frame->LoadSound(Tone("ton.wav", 1.0)));
+    const Clock::time_point start = Clock::now();
     frame->ToolButtonPlay->UserClick();
     ASSERT_TRUE(frame->TimerPosition->GetEnabled());
 
@@ -226,7 +229,7 @@ TEST_F(PositionRowTest, FollowsAPlaybackToItsEndAndThenRests)
     int last = 0;
     int max = 0;
     AnsiString caption;
-    ASSERT_TRUE(WaitUntil([&] {
+    EXPECT_TRUE(EndsInTime(*frame->ToolButtonStop, [&] {
         if (Stopped())
             return true;
         const int position = frame->TrackBarPosition->GetPosition();
@@ -237,7 +240,7 @@ TEST_F(PositionRowTest, FollowsAPlaybackToItsEndAndThenRests)
         if (position > 0)
             caption = frame->LabelPosition->GetCaption();
         return false;
-    }));
+    }, start, 1000ms));
     EXPECT_EQ(max, 1000) << "the length in milliseconds";
     EXPECT_FALSE(backwards);
     // About twenty updates in the second; a loaded machine may take fewer.
@@ -302,12 +305,15 @@ TEST_P(PositionSeekTest, MovingTheTrackBarSeeksAndChangesWhatIsHeardNext)
     ASSERT_TRUE(WaitUntil([&] { return frame->TrackBarPosition->GetPosition() >= 200; }));
     ASSERT_LT(frame->TrackBarPosition->GetPosition(), 1000) << "the machine is too slow for this test";
 
-    // Five seconds on, into the sixth second of the file.
+    // Five seconds on, into the sixth second of the file; the rest of it is heard, then the end.
+    const Clock::time_point moved = Clock::now();
     GetParam().Move(*frame->TrackBarPosition);
-    EXPECT_GE(frame->TrackBarPosition->GetPosition(), 5200);
+    const int from = frame->TrackBarPosition->GetPosition();
+    EXPECT_GE(from, 5200);
     EXPECT_TRUE(std::regex_match(frame->LabelPosition->GetCaption(), std::regex("0:0[56] / 0:08")))
         << frame->LabelPosition->GetCaption();
-    ASSERT_TRUE(WaitUntil([&] { return Stopped(); }));
+    const std::chrono::milliseconds rest(8000 - from);
+    ASSERT_TRUE(EndsInTime(*frame->ToolButtonStop, [&] { return Stopped(); }, moved, rest));
     EXPECT_TRUE(ui.GetEntries().empty()) << ::testing::PrintToString(ui.Messages());
 
     // The seconds of the file as heard, each run once, silence left out. A sample is matched to
@@ -391,8 +397,7 @@ TEST_P(PositionEndTest, MovingTheBarToItsEndShowsNoBox)
     switch (state) {
     case TDeviceState::Playing:
         // Nothing is left to be heard: the playback ends at once.
-        ASSERT_TRUE(WaitUntil([&] { return Stopped(); }));
-        EXPECT_LE(Clock::now() - moved, 150ms);
+        EXPECT_TRUE(EndsInTime(*frame->ToolButtonStop, [&] { return Stopped(); }, moved, 0ms));
         break;
     case TDeviceState::Paused:
         EXPECT_EQ(OpenDeviceMode(), MCI_MODE_PAUSE);

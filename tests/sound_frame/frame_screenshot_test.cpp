@@ -166,7 +166,8 @@ TEST(FrameScreenshotTest, PositionRowInTheDialogEndsInsideIt)
     dialog->Show();
     frame.ToolButtonPlay->UserClick();
     const TLevelMeter& meter = *frame.LevelMeterSound;
-    ASSERT_TRUE(WaitUntil([&] { return meter.GetClipLit(TLevelMeter::chLeft) && meter.GetClipLit(TLevelMeter::chRight); }));
+    const auto bothLit = [&] { return meter.GetClipLit(TLevelMeter::chLeft) && meter.GetClipLit(TLevelMeter::chRight); };
+    ASSERT_TRUE(WaitUntil(bothLit));
     Application->ProcessMessages();
     QWidget* window = WindowOf(*dialog);
     ASSERT_NE(window, nullptr);
