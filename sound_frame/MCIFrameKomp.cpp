@@ -518,7 +518,8 @@ constexpr Cardinal PositionInterval = 50;
 // Track bar keys: an arrow moves a second, Page Up and Page Down five.
 constexpr int PositionLineSize = 1000;
 constexpr int PositionPageSize = 5000;
-// The largest level an 8-bit sample reaches (127 * 256): a recording at 8 bits clips there.
+// The largest level an 8-bit sample reaches (127 * 256): a sound of 8 bits, recorded or played,
+// clips there.
 constexpr int ClippedLevel = 32512;
 
 // The row's panel places its controls from the right edge in, at every width it gets: the level

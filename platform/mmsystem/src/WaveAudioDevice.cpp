@@ -56,8 +56,8 @@ void TWaveAudioDevice::FinishNotice(WPARAM code)
 }
 
 // Every position that the device reports is a target, its length included, which in milliseconds
-// is rounded up: that length is the end of the last frame, and whatever lies past it lies past
-// the last frame.
+// reads rounded up: that length stands for the end of the last frame, and whatever lies past it
+// for a frame past the end, which the commands' range checks refuse.
 std::int64_t TWaveAudioDevice::ToFrames(DWORD position) const
 {
     const std::int64_t length = LengthFrames();
