@@ -305,9 +305,10 @@ TEST_P(PositionSeekTest, MovingTheTrackBarSeeksAndChangesWhatIsHeardNext)
     ASSERT_TRUE(WaitUntil([&] { return frame->TrackBarPosition->GetPosition() >= 200; }));
     ASSERT_LT(frame->TrackBarPosition->GetPosition(), 1000) << "the machine is too slow for this test";
 
-    // Five seconds on, into the sixth second of the file; the rest of it is heard, then the end.
-    const Clock::time_point moved = Clock::now();
+    // Five seconds on, into the sixth second of the file; the rest of it is heard from the seek's
+    // return on, then the end comes.
     GetParam().Move(*frame->TrackBarPosition);
+    const Clock::time_point moved = Clock::now();
     const int from = frame->TrackBarPosition->GetPosition();
     EXPECT_GE(from, 5200);
     EXPECT_TRUE(std::regex_match(frame->LabelPosition->GetCaption(), std::regex("0:0[56] / 0:08")))
