@@ -518,8 +518,51 @@ constexpr Cardinal PositionInterval = 50;
 // Track bar keys: an arrow moves a second, Page Up and Page Down five.
 constexpr int PositionLineSize = 1000;
 constexpr int PositionPageSize = 5000;
-// The largest level an 8-bit sample reaches (127 * 256): a recording at 8 bits clips there.
+// The largest level an 8-bit sample reaches (127 * 256): a sound of 8 bits, recorded or played,
+// clips there.
 constexpr int ClippedLevel = 32512;
+
+// The row's panel places its controls from the right edge in, at every width it gets: the level
+// meter keeps as much room to that edge as to the top and bottom, the time stands before it, and
+// the track bar takes what is left.
+class TPositionRow : public TPanel {
+public:
+    using TPanel::TPanel;
+
+    void Arrange(TTrackBar& trackBar, TLabel& time, TLevelMeter& meter)
+    {
+        FTrackBar = &trackBar;
+        FTime = &time;
+        FMeter = &meter;
+        Realign();
+    }
+
+protected:
+    void AlignControls(TRect& rect) override
+    {
+        TPanel::AlignControls(rect);
+        if (FMeter == nullptr)
+            return;
+        const int meterMargin = (rect.Height() - MeterHeight) / 2;
+        const int meterLeft = rect.Right - meterMargin - MeterWidth;
+        FMeter->SetBounds(meterLeft, rect.Top + meterMargin, MeterWidth, MeterHeight);
+        const int timeLeft = meterLeft - TimeGap - TimeWidth;
+        FTime->SetBounds(timeLeft, rect.Top + (rect.Height() - TimeHeight + 1) / 2, TimeWidth, TimeHeight);
+        FTrackBar->SetBounds(rect.Left, rect.Top, std::max(timeLeft - TrackBarGap - rect.Left, 0), rect.Height());
+    }
+
+private:
+    static constexpr int MeterWidth = 62;
+    static constexpr int MeterHeight = 16;
+    static constexpr int TimeWidth = 70;  // "10:00 / 10:00"
+    static constexpr int TimeHeight = 13;
+    static constexpr int TimeGap = 2;
+    static constexpr int TrackBarGap = 4;
+
+    TTrackBar* FTrackBar = nullptr;
+    TLabel* FTime = nullptr;
+    TLevelMeter* FMeter = nullptr;
+};
 
 }  // namespace
 
@@ -549,7 +592,8 @@ void TTonwerkFrameKomp::BuildPositionRow()
     SetHeight(GetHeight() + PositionRowHeight);
     PanelTrackbars->SetTop(PanelTrackbars->GetTop() + PositionRowHeight);
 
-    PanelPosition = new TPanel(this);
+    auto* row = new TPositionRow(this);
+    PanelPosition = row;
     PanelPosition->SetName("PanelPosition");
     PanelPosition->SetBevelInner(bvLowered);
     PanelPosition->SetHeight(PositionRowHeight);
@@ -558,7 +602,6 @@ void TTonwerkFrameKomp::BuildPositionRow()
 
     TrackBarPosition = new TTrackBar(this);
     TrackBarPosition->SetName("TrackBarPosition");
-    TrackBarPosition->SetBounds(2, 2, 150, 26);
     TrackBarPosition->SetTickStyle(tsNone);
     TrackBarPosition->SetLineSize(PositionLineSize);
     TrackBarPosition->SetPageSize(PositionPageSize);
@@ -568,14 +611,13 @@ void TTonwerkFrameKomp::BuildPositionRow()
     LabelPosition = new TLabel(this);
     LabelPosition->SetName("LabelPosition");
     LabelPosition->SetAutoSize(false);
-    LabelPosition->SetBounds(156, 9, 70, 13);
     LabelPosition->SetParent(PanelPosition);
 
-    LevelMeterInput = new TLevelMeter(this);
-    LevelMeterInput->SetName("LevelMeterInput");
-    LevelMeterInput->SetBounds(228, 7, 62, 16);
-    LevelMeterInput->SetClipLevel(ClippedLevel);
-    LevelMeterInput->SetParent(PanelPosition);
+    LevelMeterSound = new TLevelMeter(this);
+    LevelMeterSound->SetName("LevelMeterSound");
+    LevelMeterSound->SetClipLevel(ClippedLevel);
+    LevelMeterSound->SetParent(PanelPosition);
+    row->Arrange(*TrackBarPosition, *LabelPosition, *LevelMeterSound);
 
     TimerPosition = new TTimer(this);
     TimerPosition->SetName("TimerPosition");
@@ -594,7 +636,7 @@ void TTonwerkFrameKomp::RemovePositionRow()
     PanelPosition = nullptr;
     TrackBarPosition = nullptr;
     LabelPosition = nullptr;
-    LevelMeterInput = nullptr;
+    LevelMeterSound = nullptr;
     PanelTrackbars->SetTop(PanelTrackbars->GetTop() - PositionRowHeight);
     SetHeight(GetHeight() - PositionRowHeight);
 }
@@ -627,17 +669,17 @@ bool TTonwerkFrameKomp::DeviceStatus(DWORD item, DWORD_PTR& value) const
 // help nobody, and the transport's own commands report what goes wrong.
 void TTonwerkFrameKomp::ShowDeviceState()
 {
+    // The level of what is recorded or heard, as the device measures it.
+    DWORD_PTR level = 0;
+    if (DeviceStatus(MCI_WAVE_STATUS_LEVEL, level))
+        LevelMeterSound->SetLevels(static_cast<int>(level & 0xFFFF), static_cast<int>((level >> 16) & 0xFFFF));
     DWORD_PTR length = 0;
     if (FRecording) {
         TrackBarPosition->SetEnabled(false);
         if (DeviceStatus(MCI_STATUS_LENGTH, length))
             LabelPosition->SetCaption(FormatPlayTime(static_cast<DWORD>(length)));
-        DWORD_PTR level = 0;
-        if (DeviceStatus(MCI_WAVE_STATUS_LEVEL, level))
-            LevelMeterInput->SetLevels(static_cast<int>(level & 0xFFFF), static_cast<int>((level >> 16) & 0xFFFF));
         return;
     }
-    LevelMeterInput->Reset();
     DWORD_PTR position = 0;
     if (!FPlaying || !DeviceStatus(MCI_STATUS_LENGTH, length) || !DeviceStatus(MCI_STATUS_POSITION, position))
         return;
@@ -657,7 +699,7 @@ void TTonwerkFrameKomp::ShowIdleRow()
     FShowingDevicePosition = false;
     TrackBarPosition->SetEnabled(false);
     LabelPosition->SetCaption("");
-    LevelMeterInput->Reset();
+    LevelMeterSound->Reset();
 }
 
 void TTonwerkFrameKomp::TrackBarPositionChange(TObject* /*Sender*/)

@@ -118,8 +118,8 @@ public:
     // ---- The position row ----
     // Property ShowPosition (published, false by default). True adds a row under the file line
     // (the panel grows by PositionRowHeight): a track bar of the position that the user moves to
-    // seek while a playback runs or is paused, a time display, and a level meter of what a
-    // recording takes in. While a device is open the row follows it 20 times a second; otherwise
+    // seek while a playback runs or is paused, a time display, and a level meter of what is
+    // heard or recorded. While a device is open the row follows it 20 times a second; otherwise
     // nothing runs. False takes the row away again.
     bool GetShowPosition() const { return FShowPosition; }
     void SetShowPosition(bool value);
@@ -129,7 +129,7 @@ public:
     TPanel* PanelPosition = nullptr;
     TTrackBar* TrackBarPosition = nullptr;
     TLabel* LabelPosition = nullptr;
-    TLevelMeter* LevelMeterInput = nullptr;
+    TLevelMeter* LevelMeterSound = nullptr;
     TTimer* TimerPosition = nullptr;
 
     // "m:ss" of a time in milliseconds.

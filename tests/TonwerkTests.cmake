@@ -46,6 +46,11 @@ add_library(tonwerk_test_case_names INTERFACE)
 target_include_directories(tonwerk_test_case_names INTERFACE ${CMAKE_CURRENT_LIST_DIR}/common)
 target_link_libraries(tonwerk_test_case_names INTERFACE GTest::gtest)
 
+# playback_end::EndsInTime: a playback's end asserted within its own bound.
+add_library(tonwerk_test_playback_end INTERFACE)
+target_include_directories(tonwerk_test_playback_end INTERFACE ${CMAKE_CURRENT_LIST_DIR}/common)
+target_link_libraries(tonwerk_test_playback_end INTERFACE GTest::gtest Tonwerk::vcl)
+
 # The launcher itself.
 add_test(NAME scripts.RuntimeDir COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/common/runtime_dir_test.sh ${tonwerk_runtime_dir_script})
 # The short lines of the test command's output.

@@ -7,8 +7,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+
+#include <mmsystem/Diagnostics.h>
 
 namespace {
+
+// What the user does in a shown dialog.
+using TDialogAction = std::function<void(TFormSoundDlg& dialog)>;
 
 template <class C>
 struct TComponentTraits;
@@ -21,6 +27,14 @@ struct TComponentTraits<TTonwerkForm> {
     static constexpr auto Handler = &TComponentsHostForm::TonwerkForm1EndRecord;
     static constexpr const char* RecordInitialDir = "";
     static constexpr int DesignLeft = 324;
+    // Shows the dialog, lets the user act in it, then the user closes it with "OK".
+    static void UseDialog(TComponentsHostForm& host, TScriptedUserInterface&, const TDialogAction& act)
+    {
+        host.TonwerkForm1->Execute("", false);
+        ASSERT_NE(FormSoundDlg, nullptr);
+        act(*FormSoundDlg);
+        FormSoundDlg->Button1->UserClick();
+    }
 };
 
 template <>
@@ -31,6 +45,15 @@ struct TComponentTraits<TTonwerkDlg> {
     static constexpr auto Handler = &TComponentsHostForm::TonwerkDlg1EndRecord;
     static constexpr const char* RecordInitialDir = "/";
     static constexpr int DesignLeft = 360;
+    static void UseDialog(TComponentsHostForm& host, TScriptedUserInterface& ui, const TDialogAction& act)
+    {
+        ui.ActInModal([&act](TForm& form) {
+            auto& dialog = dynamic_cast<TFormSoundDlg&>(form);
+            act(dialog);
+            dialog.Button1->UserClick();
+        });
+        EXPECT_TRUE(host.TonwerkDlg1->Execute("", false));
+    }
 };
 
 template <class C>
@@ -93,6 +116,42 @@ TYPED_TEST(TComponentProperties, LayoutRecordSetsThePublishedProperties)
     EXPECT_EQ(component->GetDesignLeft(), TTraits::DesignLeft);
     EXPECT_EQ(component->GetDesignTop(), 8);
     EXPECT_EQ(FindClass(TypeParam::StaticClass().Name()), &TypeParam::StaticClass());
+}
+
+// A recording that the user makes in the dialog, paused and resumed on the way, reaches the
+// host's handler, which names the file: it is saved there, whole, without a save dialog.
+TYPED_TEST(TComponentProperties, EveryRecordingInTheDialogEndsThroughTheHostsHandler)
+{
+    TComponentsHostForm* host = this->CreateHost();
+    const AnsiString saveAs = (this->WorkDir / "take.wav").string();
+    host->SaveAs = saveAs;
+    const TTonwerkFrameKomp* panel = nullptr;
+    TestFixture::TTraits::UseDialog(*host, this->Ui, [&](TFormSoundDlg& dialog) {
+        TTonwerkFrameKomp& frame = this->Frame(&dialog);
+        panel = &frame;
+        ASSERT_NO_FATAL_FAILURE(this->RecordSomething(frame));
+        frame.ToolButtonPause->UserClick();
+        // Paused: record up and disabled, so that no second recording starts; play and stop stay.
+        EXPECT_FALSE(frame.ToolButtonRecord->GetDown());
+        EXPECT_FALSE(frame.ToolButtonRecord->GetEnabled());
+        EXPECT_FALSE(frame.ToolButtonPlay->GetDown());
+        EXPECT_TRUE(frame.ToolButtonPlay->GetEnabled());
+        EXPECT_TRUE(frame.ToolButtonStop->GetEnabled());
+        frame.ToolButtonPause->UserClick();
+        EXPECT_TRUE(frame.ToolButtonRecord->GetDown());
+        EXPECT_TRUE(frame.ToolButtonRecord->GetEnabled());
+        frame.ToolButtonStop->UserClick();
+        EXPECT_EQ(this->FileLine(frame), saveAs);
+    });
+
+    ASSERT_EQ(this->Journal.size(), 1u);
+    EXPECT_EQ(this->Journal[0].Sender, panel);
+    EXPECT_TRUE(this->Journal[0].DoStandard);
+    EXPECT_EQ(this->Journal[0].SoundName, "Unnamed.wav");
+    EXPECT_GT(this->SoundLength(saveAs), 0u);
+    EXPECT_TRUE(this->Ui.EntriesOf(TScriptedUserInterface::TKind::SaveDialog).empty());
+    EXPECT_TRUE(this->Ui.AllAnswered());
+    EXPECT_EQ(mciGetOpenDeviceCount(), 0u);
 }
 
 // A Windows bitmap file: "BM", then the info header with width, height and bits per pixel.

@@ -1,5 +1,7 @@
 #include "ComponentsTestSupport.h"
 
+#include <mmsystem/Diagnostics.h>
+#include <mmsystem/MMSystem.h>
 #include <vcl/SysUtils.h>
 
 #include <cmath>
@@ -141,4 +143,30 @@ int TComponentsTest::DialogFormCount()
 bool TComponentsTest::WaitFor(const std::function<bool()>& condition)
 {
     return Application->ProcessMessagesUntil(condition, std::chrono::seconds(10));
+}
+
+void TComponentsTest::RecordSomething(TTonwerkFrameKomp& frame)
+{
+    frame.ToolButtonRecord->UserClick();
+    ASSERT_EQ(mciGetOpenDeviceCount(), 1u);
+    // The one open device: identifiers count from 1.
+    MCIDEVICEID device = 1;
+    MCI_WAVE_STATISTICS statistics{};
+    while (device < 100000 && mciGetWaveStatistics(device, &statistics) != 0)
+        ++device;
+    const auto recorded = [&] { return mciGetWaveStatistics(device, &statistics) == 0 && statistics.FramesRecorded > 0; };
+    ASSERT_TRUE(WaitFor(recorded));
+}
+
+DWORD_PTR TComponentsTest::SoundLength(const AnsiString& file)
+{
+    MCI_OPEN_PARMS open{0, 0, nullptr, file.c_str(), nullptr};
+    if (mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&open)) != 0)
+        return 0;
+    MCI_STATUS_PARMS status{};
+    status.dwItem = MCI_STATUS_LENGTH;
+    mciSendCommandA(open.wDeviceID, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&status));
+    MCI_GENERIC_PARMS close{0};
+    mciSendCommandA(open.wDeviceID, MCI_CLOSE, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&close));
+    return status.dwReturn;
 }

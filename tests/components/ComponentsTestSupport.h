@@ -70,6 +70,11 @@ protected:
     static int DialogFormCount();
     // Handles messages until the condition holds; false after a generous bound.
     static bool WaitFor(const std::function<bool()>& condition);
+    // Presses the panel's record button and waits until the recording holds some sound.
+    static void RecordSomething(TTonwerkFrameKomp& frame);
+    // The length in milliseconds of a sound file as the multimedia library opens it; 0 when it
+    // cannot be opened.
+    static DWORD_PTR SoundLength(const AnsiString& file);
 
     TScriptedUserInterface Ui;
     TEndRecordJournal Journal;

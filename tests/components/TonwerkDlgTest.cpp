@@ -64,6 +64,49 @@ TEST_P(TTonwerkDlgClose, AnswersWhetherTheUserConfirmed)
 INSTANTIATE_TEST_SUITE_P(TTonwerkDlg, TTonwerkDlgClose, testing::ValuesIn(kModalCloses),
                          [](const testing::TestParamInfo<TModalClose>& info) { return info.param.Name; });
 
+// The user records and saves in another directory through the save dialog: that directory is
+// the next call's start only when the call is confirmed.
+class TTonwerkDlgSaveDirectory : public TComponentsTest, public testing::WithParamInterface<TModalClose> {};
+
+TEST_P(TTonwerkDlgSaveDirectory, IsTheNextStartOnlyAfterOk)
+{
+    const auto start = MakeDir("start");
+    const auto chosen = MakeDir("chosen");
+    TTonwerkDlg dlg(nullptr);
+    dlg.SetInitialDir(start.string());
+    Ui.ActInModal([&](TForm& form) {
+        auto& dialog = dynamic_cast<TFormSoundDlg&>(form);
+        ASSERT_NO_FATAL_FAILURE(RecordSomething(Frame(&dialog)));
+        Frame(&dialog).ToolButtonStop->UserClick();
+        EXPECT_EQ(Frame(&dialog).GetSoundDir(), WithDelim(chosen));
+        GetParam().Close(dialog);
+    });
+    Ui.ConfirmFileDialog((chosen / "take.wav").string());
+    const bool confirmed = dlg.Execute("", false);
+    EXPECT_EQ(confirmed, GetParam().Result == mrOk);
+    const AnsiString next = confirmed ? WithDelim(chosen) : start.string();
+    EXPECT_EQ(dlg.GetInitialDir(), next);
+
+    AnsiString nextStart;
+    Ui.ActInModal([&](TForm& form) {
+        auto& dialog = dynamic_cast<TFormSoundDlg&>(form);
+        nextStart = Frame(&dialog).GetSoundDir();
+        dialog.Button2->UserClick();
+    });
+    EXPECT_FALSE(dlg.Execute("", false));
+    EXPECT_EQ(nextStart, next);
+    EXPECT_EQ(dlg.GetInitialDir(), next);
+
+    const auto saves = Ui.EntriesOf(TKind::SaveDialog);
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0].Dialog.InitialDir, start.string());
+    EXPECT_GT(SoundLength((chosen / "take.wav").string()), 0u);
+    EXPECT_TRUE(Ui.AllAnswered());
+}
+
+INSTANTIATE_TEST_SUITE_P(TTonwerkDlg, TTonwerkDlgSaveDirectory, testing::ValuesIn(kModalCloses),
+                         [](const testing::TestParamInfo<TModalClose>& info) { return info.param.Name; });
+
 using TTonwerkDlgTest = TComponentsTest;
 
 TEST_F(TTonwerkDlgTest, KeepsTheSoundDirectoryOfOkEvenWhenItHasGone)
@@ -129,6 +172,38 @@ TEST_F(TTonwerkDlgTest, DirectoryChosenInTheOpenDialogIsTheNextStartAfterOk)
     EXPECT_EQ(dialogs[2].Dialog.InitialDir, WithDelim(chosen));
     EXPECT_EQ(dlg.GetInitialDir(), WithDelim(chosen));
     EXPECT_TRUE(Ui.AllAnswered());
+}
+
+// The mute button leaves the device at a tenth of the full level, and a dialog closed while muted
+// leaves it there: the next call's panel starts from that level, its mute button up.
+TEST_F(TTonwerkDlgTest, ADialogClosedWhileMutedLeavesATenthForTheNext)
+{
+    ASSERT_EQ(waveOutSetVolume(0, 0xFFFFFFFF), MMSYSERR_NOERROR);
+    TTonwerkDlg dlg(nullptr);
+    Ui.ActInModal([&](TForm& form) {
+        auto& dialog = dynamic_cast<TFormSoundDlg&>(form);
+        Frame(&dialog).SpeedButtonSoundOnOff->UserClick();
+        dialog.Button1->UserClick();
+    });
+    EXPECT_TRUE(dlg.Execute("", false));
+    DWORD volume = 0;
+    ASSERT_EQ(waveOutGetVolume(0, &volume), MMSYSERR_NOERROR);
+    EXPECT_EQ(volume & 0xFFFF, 6552u) << "left: a tenth, a little less for the balance in the middle";
+    EXPECT_EQ(volume >> 16, 6553u) << "right: a tenth of 65535";
+
+    int loudness = -1;
+    bool muted = true;
+    Ui.ActInModal([&](TForm& form) {
+        auto& dialog = dynamic_cast<TFormSoundDlg&>(form);
+        loudness = Frame(&dialog).TrackBarLoudness->GetPosition();
+        muted = Frame(&dialog).SpeedButtonSoundOnOff->GetDown();
+        dialog.Button2->UserClick();
+    });
+    EXPECT_FALSE(dlg.Execute("", false));
+    EXPECT_EQ(loudness, 65535 - 6553);
+    EXPECT_FALSE(muted);
+    EXPECT_TRUE(Ui.AllAnswered());
+    waveOutSetVolume(0, 0xFFFFFFFF);  // for whatever runs next in this process
 }
 
 TEST_F(TTonwerkDlgTest, RecordingRunningWhenTheDialogClosesIsDiscarded)

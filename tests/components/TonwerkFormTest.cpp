@@ -2,6 +2,7 @@
 // drives its panel through Play, Stop, Record and Load, visible or hidden.
 #include "ComponentsTestSupport.h"
 
+#include <PlaybackEnd.h>
 #include <mmsystem/Diagnostics.h>
 #include <mmsystem/MMSystem.h>
 #include <vcl/SysUtils.h>
@@ -148,6 +149,7 @@ TEST_F(TTonwerkFormTest, ExecuteWhilePlayingLoadsTheNewFileAndStartsNothingNew)
     const AnsiString playing = WriteWave("playing.wav", 600ms);
     const AnsiString next = WriteWave("next.wav", 600ms);
     TTonwerkForm component(nullptr);
+    const playback_end::Clock::time_point start = playback_end::Clock::now();
     component.Execute(playing, true);
     TTonwerkFrameKomp& frame = Frame(FormSoundDlg);
     ASSERT_TRUE(frame.ToolButtonPlay->GetDown());
@@ -160,7 +162,8 @@ TEST_F(TTonwerkFormTest, ExecuteWhilePlayingLoadsTheNewFileAndStartsNothingNew)
     EXPECT_EQ(mciGetOpenDeviceCount(), 1u);
     EXPECT_TRUE(Ui.GetEntries().empty());  // no error shown for the refused start
     // The first playback runs to its end and the panel stops by itself.
-    EXPECT_TRUE(WaitFor([] { return mciGetOpenDeviceCount() == 0; }));
+    EXPECT_TRUE(playback_end::EndsInTime(*frame.ToolButtonStop, [] { return mciGetOpenDeviceCount() == 0; }, start,
+                                         600ms));
     EXPECT_TRUE(frame.ToolButtonStop->GetDown());
 }
 
@@ -237,10 +240,12 @@ TEST_F(TTonwerkFormTest, HiddenDialogStillPlaysAndRecordsForTheHost)
     ASSERT_FALSE(dialog->GetVisible());
     TTonwerkFrameKomp& frame = Frame(dialog);
 
+    const playback_end::Clock::time_point start = playback_end::Clock::now();
     ASSERT_TRUE(component.Play());
     EXPECT_EQ(mciGetOpenDeviceCount(), 1u);
     EXPECT_FALSE(component.Play());  // already playing
-    EXPECT_TRUE(WaitFor([] { return mciGetOpenDeviceCount() == 0; }));
+    EXPECT_TRUE(playback_end::EndsInTime(*frame.ToolButtonStop, [] { return mciGetOpenDeviceCount() == 0; }, start,
+                                         300ms));
     EXPECT_TRUE(frame.ToolButtonStop->GetDown());
 
     ASSERT_TRUE(component.Record());

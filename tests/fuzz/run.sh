@@ -3,6 +3,8 @@
 # corpus and then fuzzes it for a bounded time. Exits non-zero when a target finds a crash, a leak,
 # a timeout or an allocation over the limits; the reproducer is kept under build/fuzz/artifacts/.
 #   tests/fuzz/run.sh [seconds per target, default 60] [target...]
+# Without targets it runs every one: each tests/fuzz/*_fuzzer.cpp. A target's seeds are
+# corpus/NAME for NAME_fuzzer; the sound-file targets share corpus/sound_file.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -10,7 +12,11 @@ build=$root/build/fuzz
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(sound_file_fuzzer layout_record_fuzzer)
+if [ ${#targets[@]} -eq 0 ]; then
+    for source in "$root"/tests/fuzz/*_fuzzer.cpp; do
+        targets+=("$(basename "$source" .cpp)")
+    done
+fi
 
 jobs=$(nproc)
 [ "$jobs" -le 8 ] || jobs=8
@@ -25,7 +31,10 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 status=0
 for target in "${targets[@]}"; do
-    seeds=$root/tests/fuzz/corpus/${target%_fuzzer}
+    case $target in
+        sound_*_fuzzer) seeds=$root/tests/fuzz/corpus/sound_file ;;
+        *) seeds=$root/tests/fuzz/corpus/${target%_fuzzer} ;;
+    esac
     # New inputs go to a corpus of the build, never into the repository's seeds.
     work=$build/corpus/$target
     artifacts=$build/artifacts/$target/

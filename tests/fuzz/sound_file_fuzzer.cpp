@@ -1,24 +1,28 @@
-// A sound file's bytes opened as a waveaudio element, its first tenth of a second (or all of a
-// shorter file) played through SDL's disk driver, then closed. Every command is sent without
-// MCI_WAIT; the end of the play is awaited as its notice, within a bound.
+// A sound file's bytes opened as a waveaudio element and driven without a sound device: the
+// length and the position in each time format, seeks to what the device reports (its length
+// included) and one past it, then the first and a middle piece of the sound decoded as the
+// playback decodes it for the output (16-bit stereo pieces and their peak level). Aborts where
+// the device breaks its own rules: a reported length it refuses as a target, or one past the
+// length it takes. sound_play_fuzzer plays through a device.
 #include <mmsystem/MMSystem.h>
-#include <vcl/Messages.h>
 
-#include <chrono>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+
+#include "PeakLevel.h"
+#include "SoundFile.h"
 
 namespace {
 
-using namespace std::chrono_literals;
-
-// Far longer than any play of a tenth of a second takes with the disk driver at full speed.
-constexpr auto EndBound = 5s;
-constexpr DWORD PlayedMilliseconds = 100;
+// The piece a playback reads at a time, and how many of them are decoded from each place.
+constexpr std::size_t PieceFrames = 4096;
+constexpr int PiecesPerPlace = 3;
 
 std::filesystem::path InputFolder;
 std::filesystem::path InputFile;
@@ -29,15 +33,11 @@ void RemoveInputFolder()
     std::filesystem::remove_all(InputFolder, ignored);
 }
 
-// Receives the play's end notice.
-struct TEndWatch {
-    bool Ended = false;
-    void WndProc(TMessage& message)
-    {
-        if (message.Msg == MM_MCINOTIFY)
-            Ended = true;
-    }
-};
+[[noreturn]] void Broken(const char* rule, DWORD format, DWORD value)
+{
+    std::fprintf(stderr, "%s (time format %u, value %u)\n", rule, format, value);
+    std::abort();
+}
 
 bool WriteInput(const std::uint8_t* data, std::size_t size)
 {
@@ -49,53 +49,79 @@ bool WriteInput(const std::uint8_t* data, std::size_t size)
 MCIDEVICEID Open()
 {
     MCI_OPEN_PARMS parms{0, 0, "waveaudio", InputFile.c_str(), nullptr};
-    if (mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT, reinterpret_cast<DWORD_PTR>(&parms)) != 0)
+    if (mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&parms)) != 0)
         return 0;
     return parms.wDeviceID;
 }
 
-// The first PlayedMilliseconds, or the whole sound when it is shorter.
-MCIERROR Play(MCIDEVICEID device, HWND notify)
+DWORD_PTR Status(MCIDEVICEID device, DWORD item)
 {
-    MCI_PLAY_PARMS parms{reinterpret_cast<DWORD_PTR>(notify), 0, PlayedMilliseconds};
-    const MCIERROR result = mciSendCommandA(device, MCI_PLAY, MCI_NOTIFY | MCI_FROM | MCI_TO,
-                                            reinterpret_cast<DWORD_PTR>(&parms));
-    if (result != MCIERR_OUT_OF_RANGE)
-        return result;
-    return mciSendCommandA(device, MCI_PLAY, MCI_NOTIFY, reinterpret_cast<DWORD_PTR>(&parms));
+    MCI_STATUS_PARMS parms{};
+    parms.dwItem = item;
+    mciSendCommandA(device, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&parms));
+    return parms.dwReturn;
 }
 
-void AwaitEnd(const TEndWatch& watch)
+MCIERROR Seek(MCIDEVICEID device, DWORD flags, DWORD to = 0)
 {
-    const auto deadline = std::chrono::steady_clock::now() + EndBound;
-    while (!watch.Ended) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left <= 0ms) {
-            std::fprintf(stderr, "the play of %u ms did not end within %lld s\n", PlayedMilliseconds,
-                         static_cast<long long>(EndBound.count()));
-            std::abort();
-        }
-        if (WaitPostedMessage(left))
-            DispatchPostedMessages();
-    }
+    MCI_SEEK_PARMS parms{0, to};
+    return mciSendCommandA(device, MCI_SEEK, flags | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&parms));
+}
+
+// Where a stopped device stands and what it takes as a target, in one time format.
+void DriveStopped(MCIDEVICEID device, DWORD format)
+{
+    MCI_SET_PARMS set{0, format, 0};
+    if (mciSendCommandA(device, MCI_SET, MCI_SET_TIME_FORMAT | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&set)) != 0)
+        Broken("a time format was refused", format, 0);
+    for (DWORD item : {MCI_STATUS_POSITION, MCI_STATUS_MODE, MCI_STATUS_READY, MCI_WAVE_STATUS_LEVEL})
+        Status(device, item);
+    const auto length = static_cast<DWORD>(Status(device, MCI_STATUS_LENGTH));
+    if (Seek(device, MCI_TO, length) != 0)
+        Broken("the reported length was refused as a seek target", format, length);
+    if (Status(device, MCI_STATUS_POSITION) != length)
+        Broken("a seek to the reported length reads back another position", format, length);
+    if (length < 0xFFFFFFFF && Seek(device, MCI_TO, length + 1) != MCIERR_OUT_OF_RANGE)
+        Broken("a seek past the reported length was taken", format, length + 1);
+    Seek(device, MCI_TO, length / 2);
+    Seek(device, MCI_SEEK_TO_START);
+    if (Status(device, MCI_STATUS_POSITION) != 0)
+        Broken("a seek to the start does not read 0", format, 0);
 }
 
 void Close(MCIDEVICEID device)
 {
     MCI_GENERIC_PARMS parms{0};
-    mciSendCommandA(device, MCI_CLOSE, 0, reinterpret_cast<DWORD_PTR>(&parms));
+    mciSendCommandA(device, MCI_CLOSE, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&parms));
+}
+
+// Pieces from a frame on, into the peak level, as the playback's worker reads them.
+void Decode(mmsystem::TSoundFile& file, mmsystem::TPeakLevel& level, std::int64_t from)
+{
+    if (!file.Seek(from))
+        return;
+    std::array<std::int16_t, PieceFrames * 2> piece;
+    std::int64_t position = from;
+    for (int count = 0; count < PiecesPerPlace; ++count) {
+        const std::size_t read = file.ReadStereo(piece.data(), PieceFrames);
+        if (read > PieceFrames)
+            Broken("a read gave more frames than asked for", 0, static_cast<DWORD>(read));
+        if (read == 0)
+            return;
+        level.AddStereo16(static_cast<std::uint64_t>(position), piece.data(), read);
+        position += static_cast<std::int64_t>(read);
+        level.Peak(static_cast<std::uint64_t>(position), read);
+    }
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // SDL's disk driver at full speed into nothing; no sound server is asked.
+    // Nothing here plays; should anything try, it finds SDL's silent driver, never a server.
     setenv("TONWERK_AUDIO", "sdl", 1);
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIODELAY", "0", 1);
-    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
-    std::string pattern = (std::filesystem::temp_directory_path() / "tonwerk-sound-fuzz-XXXXXX").string();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string pattern = (std::filesystem::temp_directory_path() / "tonwerk-sound-file-fuzz-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         std::perror("mkdtemp");
         std::abort();
@@ -115,12 +141,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const MCIDEVICEID device = Open();
     if (device == 0)
         return 0;
-    TEndWatch watch;
-    HWND window = AllocateHWnd(TWndMethod(&watch, &TEndWatch::WndProc));
-    if (Play(device, window) == 0)
-        AwaitEnd(watch);
+    for (DWORD format : {MCI_FORMAT_MILLISECONDS, MCI_FORMAT_SAMPLES, MCI_FORMAT_BYTES})
+        DriveStopped(device, format);
     Close(device);
-    DispatchPostedMessages();  // what the close posted
-    DeallocateHWnd(window);
+
+    std::unique_ptr<mmsystem::TSoundFile> file;
+    if (mmsystem::TSoundFile::Open(InputFile.string(), file) != 0)
+        Broken("a file that opened as a device does not open for decoding", 0, 0);
+    mmsystem::TPeakLevel level(file->Rate());
+    Decode(*file, level, 0);
+    Decode(*file, level, file->Frames() / 2);
     return 0;
 }

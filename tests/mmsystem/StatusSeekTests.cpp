@@ -81,6 +81,120 @@ INSTANTIATE_TEST_SUITE_P(
                       TFormatCase{"Mono16BitMilliseconds", {1, 11025, 16}, 11025 * 3, MCI_FORMAT_MILLISECONDS, 3000}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// ---- the end, as the device reports it, is a target ----
+
+// Lengths that are no whole number of milliseconds (the length then reads rounded up) beside one
+// that is, in each time format.
+struct TReportedEndCase {
+    const char* Name;
+    TSoundSpec Sound;
+    std::size_t Frames;
+    DWORD Format;
+    DWORD Length; // as the device reports it in the format
+};
+
+void PrintTo(const TReportedEndCase& c, std::ostream* out) { *out << c.Name; }
+
+const TReportedEndCase ReportedEndCases[] = {
+    {"Stereo44100Of2836FramesMilliseconds", {2, 44100, 16}, 2836, MCI_FORMAT_MILLISECONDS, 65},
+    {"Stereo44100Of2836FramesSamples", {2, 44100, 16}, 2836, MCI_FORMAT_SAMPLES, 2836},
+    {"Stereo44100Of2836FramesBytes", {2, 44100, 16}, 2836, MCI_FORMAT_BYTES, 2836 * 4},
+    {"Mono8000Of8001FramesMilliseconds", {1, 8000, 8}, 8001, MCI_FORMAT_MILLISECONDS, 1001},
+    {"Mono8000Of8001FramesBytes", {1, 8000, 8}, 8001, MCI_FORMAT_BYTES, 8001},
+    {"Mono11025Of11026FramesMilliseconds", {1, 11025, 16}, 11026, MCI_FORMAT_MILLISECONDS, 1001},
+    {"Mono11025Of11026FramesBytes", {1, 11025, 16}, 11026, MCI_FORMAT_BYTES, 11026 * 2},
+    {"Stereo44100Of44100FramesMilliseconds", {2, 44100, 16}, 44100, MCI_FORMAT_MILLISECONDS, 1000},
+    {"Stereo22050Of22051FramesSamples", {2, 22050, 16}, 22051, MCI_FORMAT_SAMPLES, 22051},
+};
+
+class ReportedEnd : public TMmTest, public ::testing::WithParamInterface<TReportedEndCase> {};
+
+TEST_P(ReportedEnd, IsASeekAndPlayTargetAndOnePastItIsRefused)
+{
+    const TReportedEndCase& c = GetParam();
+    WriteWaveFile("sound.wav", c.Sound, NoiseSamples(c.Frames, c.Sound.Channels, c.Sound.Bits, 7));
+    UseDiskDriver(Scratch() / "output.raw", Scratch() / "input.raw", true);
+    const MCIDEVICEID device = OpenFile("sound.wav");
+    ASSERT_EQ(SetTimeFormat(device, c.Format), 0u);
+    ASSERT_EQ(StatusOf(device, MCI_STATUS_LENGTH), c.Length);
+
+    EXPECT_EQ(SeekTo(device, MCI_TO, c.Length), 0u) << ErrorText(SeekTo(device, MCI_TO, c.Length));
+    EXPECT_EQ(StatusOf(device, MCI_STATUS_POSITION), c.Length);
+    ASSERT_EQ(SeekTo(device, MCI_SEEK_TO_START), 0u);
+    EXPECT_EQ(SeekTo(device, MCI_TO, c.Length + 1), MCIERR_OUT_OF_RANGE);
+    EXPECT_EQ(Play(device, nullptr, MCI_TO, 0, c.Length + 1), MCIERR_OUT_OF_RANGE);
+    EXPECT_EQ(Play(device, nullptr, MCI_FROM, c.Length + 1), MCIERR_OUT_OF_RANGE);
+    EXPECT_EQ(StatusOf(device, MCI_STATUS_POSITION), 0u) << "a refused command moves nothing";
+    EXPECT_EQ(StatusOf(device, MCI_STATUS_MODE), MCI_MODE_STOP);
+
+    // A play to the reported end plays every frame; one from there ends at once.
+    const HWND window = Log.NewWindow();
+    const auto playsThenEnds = [&](DWORD flags, DWORD from, DWORD to) {
+        const std::size_t notices = Log.Notices().size();
+        const MCIERROR result = Play(device, window, flags, from, to);
+        EXPECT_EQ(result, 0u) << ErrorText(result);
+        return result == 0 && Log.WaitForCount(notices + 1) && Log.Notices().back().Code == MCI_NOTIFY_SUCCESSFUL;
+    };
+    EXPECT_TRUE(playsThenEnds(MCI_FROM | MCI_TO, 0, c.Length));
+    EXPECT_EQ(Statistics(device).FramesPlayed, c.Frames);
+    EXPECT_EQ(StatusOf(device, MCI_STATUS_POSITION), c.Length);
+    EXPECT_TRUE(playsThenEnds(MCI_FROM, c.Length, 0));
+    EXPECT_EQ(Statistics(device).FramesPlayed, 0u);
+    ASSERT_EQ(Generic(device, MCI_CLOSE), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sounds, ReportedEnd, ::testing::ValuesIn(ReportedEndCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A playing or paused device, in each time format: 3.000816 s of sound, whose length reads
+// 3001 ms.
+struct TRunningEndCase {
+    const char* Name;
+    DWORD Format;
+    DWORD Length;
+};
+
+void PrintTo(const TRunningEndCase& c, std::ostream* out) { *out << c.Name; }
+
+class ReportedEndWhileRunning : public TMmTest, public ::testing::WithParamInterface<TRunningEndCase> {
+protected:
+    static constexpr std::size_t Frames = 44100 * 3 + 36;
+};
+
+TEST_P(ReportedEndWhileRunning, IsASeekTargetPlayingAndPaused)
+{
+    const TRunningEndCase& c = GetParam();
+    WriteWaveFile("long.wav", {2, 44100, 16}, NoiseSamples(Frames, 2, 16, 5));
+    const MCIDEVICEID device = OpenFile("long.wav");
+    ASSERT_EQ(SetTimeFormat(device, c.Format), 0u);
+    ASSERT_EQ(StatusOf(device, MCI_STATUS_LENGTH), c.Length);
+    const HWND window = Log.NewWindow();
+
+    ASSERT_EQ(Play(device, window), 0u);
+    ASSERT_EQ(Generic(device, MCI_PAUSE), 0u);
+    EXPECT_EQ(SeekTo(device, MCI_TO, c.Length + 1), MCIERR_OUT_OF_RANGE);
+    EXPECT_EQ(SeekTo(device, MCI_TO, c.Length), 0u) << "paused";
+    EXPECT_EQ(StatusOf(device, MCI_STATUS_MODE), MCI_MODE_PAUSE);
+    EXPECT_EQ(StatusOf(device, MCI_STATUS_POSITION), c.Length);
+
+    ASSERT_EQ(SeekTo(device, MCI_SEEK_TO_START), 0u);
+    ASSERT_EQ(Generic(device, MCI_RESUME), 0u);
+    EXPECT_EQ(StatusOf(device, MCI_STATUS_MODE), MCI_MODE_PLAY);
+    EXPECT_EQ(SeekTo(device, MCI_TO, c.Length + 1), MCIERR_OUT_OF_RANGE);
+    EXPECT_EQ(StatusOf(device, MCI_STATUS_MODE), MCI_MODE_PLAY) << "a refused seek leaves the playback alone";
+    EXPECT_EQ(SeekTo(device, MCI_TO, c.Length), 0u) << "playing";
+    ASSERT_TRUE(Log.WaitForCount(1));
+    EXPECT_EQ(Log.Notices()[0].Code, MCI_NOTIFY_SUCCESSFUL) << "the play's notice, at the end";
+    EXPECT_EQ(StatusOf(device, MCI_STATUS_POSITION), c.Length);
+    ASSERT_EQ(Generic(device, MCI_CLOSE), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ReportedEndWhileRunning,
+                         ::testing::Values(TRunningEndCase{"Milliseconds", MCI_FORMAT_MILLISECONDS, 3001},
+                                           TRunningEndCase{"Samples", MCI_FORMAT_SAMPLES, 44100 * 3 + 36},
+                                           TRunningEndCase{"Bytes", MCI_FORMAT_BYTES, (44100 * 3 + 36) * 4}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 // ---- seek, then play ----
 
 class SeekAndPlay : public TMmTest {};

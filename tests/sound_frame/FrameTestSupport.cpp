@@ -41,6 +41,11 @@ std::vector<AnsiString> TScratchDirectory::FileNames() const
 
 void WriteTone(const std::filesystem::path& path, double seconds, int rate, int channels)
 {
+    WriteToneFrames(path, static_cast<std::size_t>(seconds * rate), rate, channels);
+}
+
+void WriteToneFrames(const std::filesystem::path& path, std::size_t frames, int rate, int channels)
+{
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
@@ -48,7 +53,6 @@ void WriteTone(const std::filesystem::path& path, double seconds, int rate, int 
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (file == nullptr)
         throw std::runtime_error("cannot write " + path.string() + ": " + sf_strerror(nullptr));
-    const auto frames = static_cast<std::size_t>(seconds * rate);
     std::vector<short> samples(frames * static_cast<std::size_t>(channels));
     for (std::size_t i = 0; i < frames; ++i) {
         const double value = 0.5 * std::sin(2 * std::numbers::pi * 440.0 * static_cast<double>(i) / rate);
@@ -101,6 +105,27 @@ AnsiString ErrorText(MCIERROR code)
     char text[1024] = {};
     mciGetErrorStringA(code, text, sizeof text);
     return text;
+}
+
+MCIDEVICEID OpenDevice()
+{
+    MCI_WAVE_STATISTICS statistics{};
+    for (MCIDEVICEID id = 1; id < 100000 && mciGetOpenDeviceCount() > 0; ++id)
+        if (mciGetWaveStatistics(id, &statistics) == 0)
+            return id;
+    return 0;
+}
+
+DWORD_PTR OpenDeviceMode()
+{
+    const MCIDEVICEID device = OpenDevice();
+    MCI_STATUS_PARMS status{};
+    status.dwItem = MCI_STATUS_MODE;
+    if (device == 0)
+        return 0;
+    if (mciSendCommandA(device, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&status)) != 0)
+        return 0;
+    return status.dwReturn;
 }
 
 TChannels ReadDeviceVolume()

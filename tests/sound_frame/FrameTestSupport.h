@@ -39,6 +39,8 @@ private:
 
 // Writes a 16-bit PCM wave file holding a sine tone of the length.
 void WriteTone(const std::filesystem::path& path, double seconds, int rate = 22050, int channels = 1);
+// The same, of an exact number of frames.
+void WriteToneFrames(const std::filesystem::path& path, std::size_t frames, int rate, int channels = 1);
 
 struct TWaveInfo {
     int Channels = 0;
@@ -78,6 +80,11 @@ private:
 
 // The text the multimedia library gives for an error code.
 AnsiString ErrorText(MCIERROR code);
+
+// The one device open now (identifiers count from 1); 0 when none is.
+MCIDEVICEID OpenDevice();
+// MCI_STATUS_MODE of the one device open now; 0 when none is.
+DWORD_PTR OpenDeviceMode();
 
 // A panel owned by nothing, in a scratch directory, with a scripted user answering its boxes.
 class TFrameTest : public ::testing::Test {

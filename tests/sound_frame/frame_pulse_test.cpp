@@ -3,6 +3,7 @@
 // another panel plays.
 #include "FrameTestSupport.h"
 
+#include <PlaybackEnd.h>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -13,7 +14,8 @@
 namespace frame_test {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using playback_end::Clock;
+using playback_end::EndsInTime;
 
 class PulseFrameTest : public TFrameTest {
 protected:
@@ -47,8 +49,8 @@ TEST_F(PulseFrameTest, PlaybackEndsAfterTheSoundsLengthAndStopsItself)
     const Clock::time_point start = Clock::now();
     frame->ToolButtonPlay->UserClick();
     ASSERT_TRUE(ui.GetEntries().empty()) << ::testing::PrintToString(ui.Messages());
-    ASSERT_TRUE(WaitUntil([&] { return Stopped(*frame) && mciGetOpenDeviceCount() == 0; }));
-    EXPECT_GE(Clock::now() - start, 900ms);
+    const auto closed = [&] { return Stopped(*frame) && mciGetOpenDeviceCount() == 0; };
+    EXPECT_TRUE(EndsInTime(*frame->ToolButtonStop, closed, start, 1000ms));
     EXPECT_TRUE(ui.GetEntries().empty());
 }
 
@@ -69,9 +71,10 @@ TEST_F(PulseFrameTest, RecordingHearsAnotherPanelsPlayback)
     ASSERT_TRUE(player.LoadSound(Tone("ton.wav", 1.0)));
 
     frame->ToolButtonRecord->UserClick();
+    const Clock::time_point start = Clock::now();
     player.ToolButtonPlay->UserClick();
     ASSERT_TRUE(ui.GetEntries().empty()) << ::testing::PrintToString(ui.Messages());
-    ASSERT_TRUE(WaitUntil([&] { return Stopped(player); }));
+    ASSERT_TRUE(EndsInTime(*player.ToolButtonStop, [&] { return Stopped(player); }, start, 1000ms));
     frame->ToolButtonStop->UserClick();
 
     const TWaveInfo saved = ReadWaveInfo(scratch.Path() / "gehoert.wav");
@@ -94,21 +97,22 @@ TEST_F(PulseFrameTest, TheLevelMeterHearsAToneIntoTheSinkAndFallsToZeroInSilence
         }
     } discard;
     frame->SetOnEndRecord(TEndRecordEvent(&discard, &TDiscard::EndRecord));
-    TLevelMeter& meter = *frame->LevelMeterInput;
+    TLevelMeter& meter = *frame->LevelMeterSound;
     const auto level = [&meter](TLevelMeter::TChannel channel) { return meter.GetLevel(channel); };
     TTonwerkFrameKomp player(nullptr);
     ASSERT_TRUE(player.LoadSound(Tone("ton.wav", 1.5)));
 
     frame->ToolButtonRecord->UserClick();
     ASSERT_TRUE(ui.GetEntries().empty()) << ::testing::PrintToString(ui.Messages());
+    const Clock::time_point start = Clock::now();
     player.ToolButtonPlay->UserClick();
     // The tone is played at half of full scale into both channels of the sink.
     ASSERT_TRUE(WaitUntil([&] { return level(TLevelMeter::chLeft) > 8000 && level(TLevelMeter::chRight) > 8000; }));
     int peak = 0;
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(EndsInTime(*player.ToolButtonStop, [&] {
         peak = std::max({peak, level(TLevelMeter::chLeft), level(TLevelMeter::chRight)});
         return Stopped(player);
-    }));
+    }, start, 1500ms));
     EXPECT_LT(peak, 24000) << "half of full scale, not more";
     EXPECT_FALSE(meter.GetClipLit(TLevelMeter::chLeft));
     ASSERT_TRUE(WaitUntil([&] { return level(TLevelMeter::chLeft) == 0 && level(TLevelMeter::chRight) == 0; }));

@@ -42,16 +42,6 @@ struct TEndRecordHost {
     }
 };
 
-// The one device open now (identifiers count from 1); 0 when none is.
-MCIDEVICEID OpenDevice()
-{
-    MCI_WAVE_STATISTICS statistics{};
-    for (MCIDEVICEID id = 1; id < 100000 && mciGetOpenDeviceCount() > 0; ++id)
-        if (mciGetWaveStatistics(id, &statistics) == 0)
-            return id;
-    return 0;
-}
-
 std::uint64_t FramesRecorded(MCIDEVICEID device)
 {
     MCI_WAVE_STATISTICS statistics{};
@@ -590,6 +580,73 @@ TButtonStates ButtonsOf(const TTonwerkFrameKomp& frame)
             frame.ToolButtonPause->GetDown(),  frame.ToolButtonPause->GetEnabled(),
             frame.ToolButtonRecord->GetDown(), frame.ToolButtonRecord->GetEnabled()};
 }
+
+// The transport buttons through the life of a recording and of a playback, paused, resumed and
+// paused again: a pause disables and releases the button of what runs (record or play) and leaves
+// the other alone; the resume presses and enables it again. A stop of a paused recording keeps
+// the pause down and the record button up and disabled.
+struct TPauseStep {
+    const char* Action;
+    void (*Act)(TTonwerkFrameKomp& frame);
+    TButtonStates After;  // play, stop, pause, record: down and enabled each
+};
+
+struct TPauseLife {
+    const char* Name;
+    bool Records;
+    std::vector<TPauseStep> Steps;
+};
+
+void PrintTo(const TPauseLife& life, std::ostream* os) { *os << life.Name; }
+
+void ClickPause(TTonwerkFrameKomp& frame) { frame.ToolButtonPause->UserClick(); }
+void ClickStop(TTonwerkFrameKomp& frame) { frame.ToolButtonStop->UserClick(); }
+
+const TPauseLife PauseLives[] = {
+    {"Recording",
+     true,
+     {{"pause", ClickPause, {false, true, false, true, true, true, false, false}},
+      {"resume", ClickPause, {false, true, false, true, false, true, true, true}},
+      {"pause again", ClickPause, {false, true, false, true, true, true, false, false}},
+      {"stop", ClickStop, {false, true, true, true, true, true, false, false}}}},
+    {"Playback",
+     false,
+     {{"pause", ClickPause, {false, false, false, true, true, true, false, true}},
+      {"resume", ClickPause, {true, true, false, true, false, true, false, true}},
+      {"pause again", ClickPause, {false, false, false, true, true, true, false, true}},
+      {"stop", ClickStop, {false, false, true, true, false, true, false, true}}}},
+};
+
+class PauseButtonsTest : public RecordingTest, public ::testing::WithParamInterface<TPauseLife> {};
+
+TEST_P(PauseButtonsTest, PauseTakesTheRunningButtonAndResumeGivesItBack)
+{
+    const TPauseLife& life = GetParam();
+    TEndRecordHost host = TEndRecordHost::Naming("take.wav");
+    frame->SetOnEndRecord(host.Event());
+    if (life.Records) {
+        RecordSomething();
+        EXPECT_EQ(ButtonsOf(*frame), (TButtonStates{false, true, false, true, false, true, true, true}));
+    } else {
+        ASSERT_TRUE(frame->LoadSound(Tone("ton.wav", 5)));
+        frame->ToolButtonPlay->UserClick();
+        EXPECT_EQ(ButtonsOf(*frame), (TButtonStates{true, true, false, true, false, true, false, true}));
+    }
+    for (const TPauseStep& step : life.Steps) {
+        step.Act(*frame);
+        DispatchPostedMessages();  // a resume's own notice
+        EXPECT_EQ(ButtonsOf(*frame), step.After) << "after " << step.Action;
+    }
+    EXPECT_EQ(mciGetOpenDeviceCount(), 0u);
+    EXPECT_EQ(host.Calls, life.Records ? 1 : 0);
+    if (life.Records) {
+        EXPECT_GT(ReadWaveInfo(InScratch("take.wav")).Frames, 0);
+    }
+    EXPECT_TRUE(ui.GetEntries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lives, PauseButtonsTest, ::testing::ValuesIn(PauseLives),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // A record click during a playback ends the playback first; the buttons then show a recording.
 class RecordDuringAPlaybackTest : public RecordingTest, public ::testing::WithParamInterface<bool> {};

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -18,6 +19,10 @@
 #include <numbers>
 
 #include <vcl/qt/QtWidgetSet.h>
+
+#include <FormDlg.h>
+#include <sndfile.h>
+#include <vcl/Forms.h>
 
 #include "FrameTestSupport.h"
 
@@ -101,7 +106,7 @@ TEST(FrameScreenshotTest, PositionRowDuringARecordingIsDrawn)
     form->Show();
     frame->ToolButtonRecord->UserClick();
     ASSERT_TRUE(ui.GetEntries().empty()) << ::testing::PrintToString(ui.Messages());
-    const TLevelMeter& meter = *frame->LevelMeterInput;
+    const TLevelMeter& meter = *frame->LevelMeterSound;
     ASSERT_TRUE(WaitUntil([&] {
         return frame->LabelPosition->GetCaption() == "0:01" && meter.GetLevel(TLevelMeter::chLeft) > 12000 &&
                meter.GetLevel(TLevelMeter::chRight) > 12000;
@@ -128,6 +133,67 @@ TEST(FrameScreenshotTest, PositionRowDuringARecordingIsDrawn)
         }
         EXPECT_GT(filled, area.width() / 3) << "row " << y;
     }
+}
+
+// The sound dialog with the position row during a playback of a full-scale sound: the level
+// meter shows it with both clip marks lit, and keeps clear of the row's right edge, where the
+// dialog's own border follows.
+TEST(FrameScreenshotTest, PositionRowInTheDialogEndsInsideIt)
+{
+    TScratchDirectory scratch;
+    TScriptedUserInterface ui;
+    {
+        // Stereo, 8000 Hz, 16 bit: a full-scale square wave, longer than the test runs.
+        SF_INFO info{};
+        info.samplerate = 8000;
+        info.channels = 2;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* file = sf_open((scratch.Path() / "laut.wav").c_str(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+        std::vector<std::int16_t> samples(8000 * 30 * 2);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = i / 40 % 2 == 0 ? 32767 : -32768;
+        sf_writef_short(file, samples.data(), static_cast<sf_count_t>(samples.size() / 2));
+        sf_close(file);
+    }
+    const TEnvironmentVariable driver("SDL_AUDIODRIVER", "disk");
+    const TEnvironmentVariable output("SDL_DISKAUDIOFILE", (scratch.Path() / "played.raw").c_str());
+
+    const auto dialog = std::make_unique<TFormSoundDlg>(nullptr);
+    dialog->SetShowPosition(true);
+    TTonwerkFrameKomp& frame = *dialog->TonwerkFrameKomp1;
+    ASSERT_TRUE(frame.LoadSound(scratch / "laut.wav"));
+    dialog->Show();
+    frame.ToolButtonPlay->UserClick();
+    const TLevelMeter& meter = *frame.LevelMeterSound;
+    const auto bothLit = [&] { return meter.GetClipLit(TLevelMeter::chLeft) && meter.GetClipLit(TLevelMeter::chRight); };
+    ASSERT_TRUE(WaitUntil(bothLit));
+    Application->ProcessMessages();
+    QWidget* window = WindowOf(*dialog);
+    ASSERT_NE(window, nullptr);
+    const QImage shot = window->grab().toImage();
+    ASSERT_TRUE(QDir().mkpath(SCREENSHOT_DIR));
+    ASSERT_TRUE(shot.save(QString(SCREENSHOT_DIR) + "/FormSoundDlgPosition.png"));
+    frame.ToolButtonStop->UserClick();
+    EXPECT_TRUE(ui.GetEntries().empty()) << ::testing::PrintToString(ui.Messages());
+
+    ASSERT_EQ(shot.width(), dialog->GetClientWidth());
+    const TRect row = frame.PanelPosition->GetBoundsRect();
+    ASSERT_EQ(row.Right, shot.width()) << "the row reaches the dialog's right border";
+    const auto lit = [](const QColor& colour) { return colour.red() > 200 && colour.green() < 100; };
+    int litInRow = 0;
+    int rightmostLit = row.Left;
+    for (int y = row.Top; y < row.Bottom; ++y) {
+        for (int x = row.Left; x < row.Right; ++x) {
+            if (lit(shot.pixelColor(x, y))) {
+                ++litInRow;
+                rightmostLit = std::max(rightmostLit, x);
+            }
+        }
+    }
+    EXPECT_GT(litInRow, 20) << "the lit clip marks are drawn";
+    // The row's two bevels and a margin before them show no part of the meter.
+    EXPECT_LT(rightmostLit, row.Right - 5);
 }
 
 }  // namespace

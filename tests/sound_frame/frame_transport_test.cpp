@@ -2,8 +2,13 @@
 // completion notices that reach the panel's window.
 #include "FrameTestSupport.h"
 
+#include <PlaybackEnd.h>
+
 namespace frame_test {
 namespace {
+
+using playback_end::Clock;
+using playback_end::EndsInTime;
 
 class TransportTest : public TFrameTest {
 protected:
@@ -11,10 +16,20 @@ protected:
     void PlayTone(double seconds)
     {
         ASSERT_TRUE(frame->LoadSound(Tone("ton.wav", seconds)));
+        PlayStart = Clock::now();
         frame->ToolButtonPlay->UserClick();
         ASSERT_EQ(mciGetOpenDeviceCount(), 1u);
     }
     bool Stopped() const { return frame->ToolButtonStop->GetDown() && mciGetOpenDeviceCount() == 0; }
+    // Presses play and tells whether the playback of the length then ends in time.
+    testing::AssertionResult PlaysToItsEndInTime(std::chrono::milliseconds length)
+    {
+        const Clock::time_point start = Clock::now();
+        frame->ToolButtonPlay->UserClick();
+        return EndsInTime(*frame->ToolButtonStop, [&] { return Stopped(); }, start, length);
+    }
+
+    Clock::time_point PlayStart;  // of the last PlayTone
 };
 
 TEST_F(TransportTest, PlaybackRunsToItsEndAndStopsItself)
@@ -24,15 +39,13 @@ TEST_F(TransportTest, PlaybackRunsToItsEndAndStopsItself)
     EXPECT_FALSE(frame->ToolButtonStop->GetDown());
 
     // The successful notice at the end presses the stop button, which closes the device.
-    ASSERT_TRUE(WaitUntil([&] { return Stopped(); }));
+    ASSERT_TRUE(EndsInTime(*frame->ToolButtonStop, [&] { return Stopped(); }, PlayStart, 300ms));
     EXPECT_FALSE(frame->ToolButtonPlay->GetDown());
     EXPECT_TRUE(frame->ToolButtonPlay->GetEnabled());
     EXPECT_TRUE(ui.GetEntries().empty());
 
     // Stopped for good: the next start plays the file again.
-    frame->ToolButtonPlay->UserClick();
-    EXPECT_EQ(mciGetOpenDeviceCount(), 1u);
-    EXPECT_TRUE(WaitUntil([&] { return Stopped(); }));
+    EXPECT_TRUE(PlaysToItsEndInTime(300ms));
 }
 
 TEST_F(TransportTest, MissingFileShowsOneErrorAndKeepsPlayDownUntilStop)
@@ -80,8 +93,7 @@ TEST_F(TransportTest, FailedPlayCommandKeepsTheDeviceUntilStop)
     EXPECT_EQ(mciGetOpenDeviceCount(), 0u);
     EXPECT_EQ(ui.Messages().size(), 1u);
     // With sound output back, the file plays to its end.
-    frame->ToolButtonPlay->UserClick();
-    EXPECT_TRUE(WaitUntil([&] { return Stopped(); }));
+    EXPECT_TRUE(PlaysToItsEndInTime(200ms));
     EXPECT_TRUE(ui.AllAnswered());
 }
 
@@ -117,7 +129,8 @@ TEST_F(TransportTest, PauseResumeThenTheEndStops)
     EXPECT_EQ(mciGetOpenDeviceCount(), 1u);
     EXPECT_TRUE(frame->ToolButtonPlay->GetDown());
 
-    ASSERT_TRUE(WaitUntil([&] { return Stopped(); }));
+    // The pause took no time worth counting.
+    ASSERT_TRUE(EndsInTime(*frame->ToolButtonStop, [&] { return Stopped(); }, PlayStart, 1000ms));
     EXPECT_TRUE(ui.GetEntries().empty());
 }
 
@@ -197,8 +210,7 @@ TEST_F(TransportTest, SuccessfulNoticeWhileIdleChangesNothing)
     EXPECT_FALSE(frame->ToolButtonPlay->GetDown());
     EXPECT_EQ(mciGetOpenDeviceCount(), 0u);
     // The next playback is not taken as already paused: it still ends on its own notice.
-    frame->ToolButtonPlay->UserClick();
-    EXPECT_TRUE(WaitUntil([&] { return Stopped(); }));
+    EXPECT_TRUE(PlaysToItsEndInTime(200ms));
 }
 
 TEST_F(TransportTest, OtherMessagesReachTheInheritedWindowProcedure)
@@ -249,9 +261,10 @@ TEST_F(TransportTest, FileNameOfMoreThan1023CharactersReachesTheOpenUnchanged)
     ASSERT_GT(file.string().size(), 1100u);
 
     ASSERT_TRUE(frame->LoadSound(file.string()));
+    const Clock::time_point start = Clock::now();
     EXPECT_TRUE(frame->StartPlay());
     EXPECT_EQ(mciGetOpenDeviceCount(), 1u);
-    EXPECT_TRUE(WaitUntil([&] { return Stopped(); }));
+    EXPECT_TRUE(EndsInTime(*frame->ToolButtonStop, [&] { return Stopped(); }, start, 200ms));
     EXPECT_TRUE(ui.GetEntries().empty());
 }
 

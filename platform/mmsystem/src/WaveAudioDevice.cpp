@@ -55,8 +55,15 @@ void TWaveAudioDevice::FinishNotice(WPARAM code)
     FNoticeWindow = nullptr;
 }
 
+// Every position that the device reports is a target, its length included, which in milliseconds
+// reads rounded up: that length stands for the end of the last frame, and whatever lies past it
+// for a frame past the end, which the commands' range checks refuse.
 std::int64_t TWaveAudioDevice::ToFrames(DWORD position) const
 {
+    const std::int64_t length = LengthFrames();
+    const DWORD reportedLength = FromFrames(length);
+    if (position >= reportedLength)
+        return position == reportedLength ? length : length + 1;
     switch (FTimeFormat) {
     case MCI_FORMAT_SAMPLES:
         return position;
