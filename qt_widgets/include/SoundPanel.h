@@ -42,7 +42,7 @@ class SoundPanel : public QWidget {
     // Where the panel's file dialogs start and bare names of loadSound() are found; the current
     // directory at first. A file chosen in a dialog, or loaded with a folder, moves it there.
     Q_PROPERTY(QString soundDir READ soundDir WRITE setSoundDir NOTIFY soundDirChanged)
-    // The row of the playback position, the time and the input level (off at first).
+    // The row of the playback position, the time and the level of what is heard or recorded (off at first).
     Q_PROPERTY(bool showPosition READ showPosition WRITE setShowPosition NOTIFY showPositionChanged)
     // At the end of a recording the panel asks for the file name in its save dialog (true, at
     // first); false saves without asking.
