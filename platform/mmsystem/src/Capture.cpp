@@ -17,10 +17,10 @@ using TClock = std::chrono::steady_clock;
 constexpr std::uint32_t RingSeconds = 8;
 // A stop waits at most this long for frames captured before it that are still on their way.
 constexpr std::chrono::milliseconds FinishBound = 90ms;
-// The worker writes what has come in at least this often, so that a process that dies loses
-// little more than its input had not delivered yet, and puts header and samples on the disk
-// this often, so that a loss of power loses about the last second.
-constexpr std::chrono::milliseconds WriteInterval = 250ms;
+// The worker writes what has come in at least this often, so that a process that dies loses no
+// more than its last second (this, and what its input still held), and puts header and samples
+// on the disk this often, so that a loss of power loses about the last second.
+constexpr std::chrono::milliseconds WriteInterval = 500ms;
 constexpr std::chrono::milliseconds SyncInterval = 1000ms;
 constexpr int LevelSpanMilliseconds = 50;
 
