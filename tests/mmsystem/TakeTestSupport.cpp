@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <regex>
 #include <sstream>
@@ -142,7 +143,12 @@ std::vector<std::string> RecordingChild(const TSoundSpec& sound, bool watched)
 
 std::vector<std::string> KillAt(const std::string& point)
 {
-    return {std::string("LD_PRELOAD=") + KILL_AT_LIBRARY, "TONWERK_TEST_KILL_AT=" + point};
+    // Under AddressSanitizer the preloaded library comes before the sanitizer's runtime, which
+    // the runtime allows when told.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string sanitizerOptions = sanitizer != nullptr && *sanitizer != '\0' ? std::string(sanitizer) + ":" : "";
+    return {std::string("LD_PRELOAD=") + KILL_AT_LIBRARY, "TONWERK_TEST_KILL_AT=" + point,
+            "ASAN_OPTIONS=" + sanitizerOptions + "verify_asan_link_order=0"};
 }
 
 TSoundFileData ReadSoundFile(const fs::path& path)
