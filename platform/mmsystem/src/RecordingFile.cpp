@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
@@ -397,14 +396,14 @@ MCIERROR TRecordingFile::SaveAsWave(const std::string& path) const
     TTargetFile target;
     if (MCIERROR error = InspectTarget(file, target); error != 0)
         return error;
-    TTargetWriter staged;
-    if (MCIERROR error = staged.Create(file); error != 0)
+    TTargetWriter writer;
+    if (MCIERROR error = writer.Create(file); error != 0)
         return error;
-    if (target.Exists && fchmod(staged.Descriptor(), target.Mode) != 0)
+    if (target.Exists && fchmod(writer.Descriptor(), target.Mode) != 0)
         return MCIERR_SAVE_WRITE;
-    if (!WriteWave(FDescriptor, Size(), staged.Descriptor(), FFormat) || fsync(staged.Descriptor()) != 0)
+    if (!WriteWave(FDescriptor, Size(), writer.Descriptor(), FFormat) || fsync(writer.Descriptor()) != 0)
         return MCIERR_SAVE_WRITE;
-    return staged.Publish(file);
+    return writer.Publish(file);
 }
 
 } // namespace mmsystem
