@@ -8,6 +8,7 @@
 
 #include <sndfile.h>
 
+#include <cstdio>
 #include <random>
 #include <thread>
 
@@ -30,6 +31,19 @@ struct TKillCase {
 };
 
 void PrintTo(const TKillCase& c, std::ostream* out) { *out << c.Name; }
+
+// The frames of a sound file as sox reads them; -1 when it cannot.
+long long SoxFrames(const fs::path& path)
+{
+    FILE* sox = popen(("soxi -s '" + path.string() + "' 2>/dev/null").c_str(), "r");
+    if (sox == nullptr)
+        return -1;
+    long long frames = -1;
+    if (std::fscanf(sox, "%lld", &frames) != 1)
+        frames = -1;
+    pclose(sox);
+    return frames;
+}
 
 class TakeKilled : public TMmTest, public ::testing::WithParamInterface<TKillCase> {
 protected:
@@ -127,8 +141,15 @@ TEST_P(TakeKilled, IsFoundAgainWithAllButAtMostItsLastSecondOnce)
 {
     const TKillCase& c = GetParam();
     const std::uint64_t recorded = RecordUntilKilled(c);
-    EXPECT_EQ(FolderEntries(StagedTakes()).size(), 1u) << "the killed process left its take";
+    const std::vector<std::string> left = FolderEntries(StagedTakes());
+    ASSERT_EQ(left.size(), 1u) << "the killed process left its take";
     EXPECT_FALSE(fs::exists(Scratch() / "take.wav")) << "the save was killed before it was done";
+    // As it lies, before a recovery: a wave file whose header says what it held at its last
+    // sync, a second ago at most, or two where the kill tore the header's write.
+    const TSoundFileData staged = ReadSoundFile(StagedTakes() / left[0]);
+    EXPECT_GE(staged.Frames, 0) << "libsndfile cannot read the take as it lies";
+    EXPECT_GE(static_cast<std::uint64_t>(std::max<long long>(staged.Frames, 0)) + 5 * OneSecond / 2, recorded);
+    EXPECT_EQ(SoxFrames(StagedTakes() / left[0]), staged.Frames) << "sox reads what libsndfile reads";
 
     const TSearchResult found = SearchInANewProcess();
     EXPECT_TRUE(FolderEntries(StagedTakes()).empty()) << "the take is no longer among the staged ones";
