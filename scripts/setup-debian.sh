@@ -10,7 +10,7 @@ packages=(
   libpulse-dev pulseaudio pulseaudio-utils
   pipewire pipewire-bin pipewire-pulse wireplumber libspa-0.2-modules dbus
   qt6-translations-l10n
-  xvfb x11vnc xdotool x11-utils imagemagick sox espeak-ng
+  xvfb x11vnc xdotool x11-utils imagemagick sox espeak-ng sndfile-programs strace
   fonts-dejavu-core
 )
 

@@ -285,6 +285,8 @@ void TTonwerkFrameKomp::WndProc(TMessage& Message)
         TFrame::WndProc(Message);
         return;
     }
+    if (Message.WParam == MCI_NOTIFY_FAILURE && FRecording)
+        ShowRecordingFailure();
     if (Message.WParam != MCI_NOTIFY_SUCCESSFUL)
         return;
     if (FPlaying) {
@@ -302,6 +304,19 @@ void TTonwerkFrameKomp::WndProc(TMessage& Message)
 
 // ---------------------------------------------------------------------------------------------
 // Recording and saving
+
+// A recording that failed (its disk full, its input gone) holds what it took in up to then: the
+// user learns why it stopped, and stops it to save that as usual.
+void TTonwerkFrameKomp::ShowRecordingFailure()
+{
+    MCI_STATUS_PARMS status{};
+    status.dwCallback = 0;
+    status.dwItem = MCI_WAVE_STATUS_FAILURE;
+    const MCIERROR result = mciSendCommandA(FDeviceID, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, RecordAddress(status));
+    const MCIERROR failure = result != 0 ? result : static_cast<MCIERROR>(status.dwReturn);
+    if (failure != 0)
+        ShowMciError(failure);
+}
 
 bool TTonwerkFrameKomp::StartRecord()
 {

@@ -81,6 +81,8 @@ private:
     void SetUpVolume();
     // The recording branch of StopSound.
     void FinishRecording();
+    // The error text of a recording device that posted its failure notice.
+    void ShowRecordingFailure();
     // Runs the save dialog with the name; on confirm takes the chosen name and its directory.
     bool AskForSaveName(AnsiString& soundName);
     // Saves the stopped recording under the name, asking again after a failed save; an empty

@@ -3,9 +3,13 @@
 # Every test runs through a launcher that gives Qt a private runtime folder when XDG_RUNTIME_DIR is
 # unset, so that no test (and no listing of a test program's cases at build time) prints Qt's
 # warning about it. CMake 3.29's TEST_LAUNCHER would say this directly; before it, a target's
-# CROSSCOMPILING_EMULATOR is the prefix that both add_test and the test discovery use.
+# CROSSCOMPILING_EMULATOR is the prefix that both add_test and the test discovery use. The
+# launcher also gives the tests state and data folders of the build's own (XDG_STATE_HOME,
+# XDG_DATA_HOME), so that no recording of a test keeps its take among the user's, nor a test
+# finds those again.
 cmake_path(SET tonwerk_runtime_dir_script NORMALIZE ${CMAKE_CURRENT_LIST_DIR}/../scripts/with-runtime-dir.sh)
-set(TONWERK_TEST_LAUNCHER bash ${tonwerk_runtime_dir_script} ${CMAKE_BINARY_DIR}/runtime)
+set(TONWERK_TEST_LAUNCHER ${CMAKE_COMMAND} -E env XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-user/state
+    XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-user/data bash ${tonwerk_runtime_dir_script} ${CMAKE_BINARY_DIR}/runtime)
 
 # tonwerk_discover_tests(target [ENVIRONMENT var=value...] [gtest_discover_tests options...]): the
 # target's GoogleTest cases, each a CTest test named Suite.Case or Instance/Suite.Case/CaseName,

@@ -9,7 +9,21 @@
 //   BM_SaveAgainstCopy/60 records an hour of 44.1 kHz 16-bit mono (303 MiB), then times MCI_SAVE
 //                         of it against `cp` of the recording's file plus `sync` (and plus an
 //                         fsync of the copy only) on the same disk, in pairs; reports the ratios.
+//   BM_CopyToOffset       copies 303 MiB of samples written in pieces, as a recording writes them,
+//                         to offset 44 of a new file (copy_file_range, then fsync) from offset 44,
+//                         80 and 4140 of their file: what the place of a recording's samples costs
+//                         its save.
+//   BM_TakeWriteCost      the processor time per second of writing 44.1 kHz 16-bit stereo to a file
+//                         at a recording worker's pace, for 15 s each: every 2 s (a worker that
+//                         waits for a quarter of its ring), every 250 ms, every 500 ms, and every
+//                         500 ms with the header rewritten and the file synced once a second (a
+//                         staged take).
+//   BM_Rf64Recording/4608 records 4.5 GiB of 44.1 kHz 16-bit stereo (7.6 hours), past RIFF's
+//                         4 GiB, saves it as an RF64 file and reads the staged take and the saved
+//                         file back with sndfile-info and sox; reports the times and the disk used.
+//                         Needs about 9.1 GiB free in the folder for temporary files.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sndfile.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -17,6 +31,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,14 +53,16 @@ using Clock = std::chrono::steady_clock;
 constexpr int Rate = 44100;
 constexpr int Channels = 2;
 
-// A folder of the benchmark's own, removed at the end. The recording's temporary file goes
-// there too, while it exists.
+// A folder of the benchmark's own, removed at the end. The recording's take goes there too,
+// while it exists, and what a recovery would find (the user's state and data folders).
 class TScratch {
 public:
     TScratch() : FPath(Root() / ("tonwerk-mm-bench-" + std::to_string(getpid())))
     {
         fs::create_directories(FPath);
         setenv("TMPDIR", FPath.c_str(), 1);
+        setenv("XDG_STATE_HOME", (FPath / "state").c_str(), 1);
+        setenv("XDG_DATA_HOME", (FPath / "data").c_str(), 1);
     }
     ~TScratch()
     {
@@ -251,18 +269,13 @@ double Median(std::vector<double> values)
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// The recording's own file, which has no name: this process's descriptor of it, which another
-// process opens too. It is as long as the saved file: room for the header, then the samples.
-// Empty when there is none.
-std::string RecordingFile()
+// The recording's own file, its take in the takes folder: a padded header, then the samples.
+// Empty when it has none.
+std::string RecordingFile(MCIDEVICEID device)
 {
-    for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        const std::string target = fs::read_symlink(entry.path(), error).string();
-        if (!error && target.find("tonwerk-recording-") != std::string::npos)
-            return "/proc/" + std::to_string(getpid()) + "/fd/" + entry.path().filename().string();
-    }
-    return {};
+    MCI_RECORDING_STAGING staging{};
+    mciGetRecordingStaging(device, &staging);
+    return staging.StagedFile;
 }
 
 // MCI_SAVE writes the recording and flushes it to the disk; the peers copy the same bytes, from
@@ -292,7 +305,7 @@ void BM_SaveAgainstCopy(benchmark::State& state)
 
         const std::string saved = (scratch.Path() / "saved.wav").string();
         const std::string copy = (scratch.Path() / "copy.wav").string();
-        const std::string source = RecordingFile();
+        const std::string source = RecordingFile(device);
         auto save = [&](const std::string& target) {
             MCI_SAVE_PARMS parms{0, target.c_str()};
             return mciSendCommandA(device, MCI_SAVE, MCI_SAVE_FILE | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&parms)) == 0;
@@ -317,8 +330,9 @@ void BM_SaveAgainstCopy(benchmark::State& state)
             }
         }
         const std::uint64_t savedBytes = fs::file_size(saved);
+        const std::uint64_t sourceBytes = fs::file_size(source);
         mciSendCommandA(device, MCI_CLOSE, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&generic));
-        if (!succeeded || fs::file_size(copy) != savedBytes) {
+        if (!succeeded || fs::file_size(copy) != sourceBytes) {
             state.SkipWithError("a save or a copy failed");
             return;
         }
@@ -341,6 +355,205 @@ void BM_SaveAgainstCopy(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SaveAgainstCopy)->Arg(60)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// A file of samples at the offset, written in pieces of half a second of 44.1 kHz 16-bit stereo.
+void WriteSamplesAt(const fs::path& path, off_t offset, std::uint64_t bytes)
+{
+    std::vector<char> piece(88200);
+    std::mt19937 random(2);
+    for (char& byte : piece)
+        byte = static_cast<char>(random());
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    for (std::uint64_t written = 0; written < bytes; written += piece.size())
+        pwrite(file, piece.data(), piece.size(), offset + static_cast<off_t>(written));
+    fsync(file);
+    close(file);
+}
+
+bool CopyTo44(const fs::path& source, off_t from, std::uint64_t bytes, const fs::path& target)
+{
+    const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    off_t to = 44;
+    bool copied = in >= 0 && out >= 0;
+    for (std::uint64_t left = bytes; copied && left > 0;) {
+        const ssize_t count = copy_file_range(in, &from, out, &to, static_cast<std::size_t>(std::min<std::uint64_t>(left, 1u << 30)), 0);
+        copied = count > 0;
+        left -= copied ? static_cast<std::uint64_t>(count) : 0;
+    }
+    copied = copied && fsync(out) == 0;
+    close(in);
+    close(out);
+    return copied;
+}
+
+// Seven rounds, the order rotating, the disk flushed and the target removed before each copy.
+void BM_CopyToOffset(benchmark::State& state)
+{
+    constexpr int Rounds = 7;
+    constexpr std::uint64_t Bytes = 303ull * 1024 * 1024;
+    const off_t offsets[] = {44, 80, 4140};
+    TScratch scratch;
+    for (off_t offset : offsets)
+        WriteSamplesAt(scratch.Path() / ("from" + std::to_string(offset)), offset, Bytes);
+    const fs::path target = scratch.Path() / "copy.wav";
+    for (auto _ : state) {
+        std::vector<std::vector<double>> seconds(std::size(offsets));
+        bool succeeded = true;
+        for (int round = 0; round < Rounds; ++round) {
+            for (std::size_t turn = 0; turn < std::size(offsets); ++turn) {
+                const std::size_t which = (turn + static_cast<std::size_t>(round)) % std::size(offsets);
+                fs::remove(target);
+                succeeded = Run({"sync"}) && succeeded;
+                const fs::path source = scratch.Path() / ("from" + std::to_string(offsets[which]));
+                seconds[which].push_back(SecondsOf([&] { return CopyTo44(source, offsets[which], Bytes, target); }, succeeded));
+            }
+        }
+        if (!succeeded) {
+            state.SkipWithError("a copy failed");
+            return;
+        }
+        state.SetIterationTime(Median(seconds[0]));
+        for (std::size_t i = 0; i < std::size(offsets); ++i) {
+            const std::string from = "from_" + std::to_string(offsets[i]);
+            state.counters[from + "_s"] = Median(seconds[i]);
+            state.counters[from + "_ratio"] = Median(seconds[i]) / Median(seconds[0]);
+        }
+    }
+}
+BENCHMARK(BM_CopyToOffset)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+double ProcessorSeconds()
+{
+    timespec time{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
+}
+
+// Writes what a recording takes in at the pace of real time, a piece per wake-up of a thread that
+// waits on a timer, as the capture's worker does; with sync, the header is rewritten and the file
+// synced once a second.
+void BM_TakeWriteCost(benchmark::State& state)
+{
+    constexpr int Seconds = 15;
+    const auto interval = std::chrono::milliseconds(state.range(0));
+    const bool sync = state.range(1) != 0;
+    const std::size_t bytesPerSecond = Rate * Channels * 2;
+    const std::size_t piece = bytesPerSecond * static_cast<std::size_t>(interval.count()) / 1000;
+    std::vector<char> samples(piece, 1);
+    const std::vector<char> header(4140, 2);
+    TScratch scratch;
+    for (auto _ : state) {
+        const int file = open((scratch.Path() / "take.wav").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const double start = ProcessorSeconds();
+        off_t end = static_cast<off_t>(header.size());
+        auto nextSync = Clock::now() + std::chrono::seconds(1);
+        for (auto wake = Clock::now() + interval; end < static_cast<off_t>(Seconds * bytesPerSecond); wake += interval) {
+            std::this_thread::sleep_until(wake);
+            end += pwrite(file, samples.data(), samples.size(), end);
+            if (sync && Clock::now() >= nextSync) {
+                pwrite(file, header.data(), header.size(), 0);
+                fdatasync(file);
+                nextSync += std::chrono::seconds(1);
+            }
+        }
+        const double spent = ProcessorSeconds() - start;
+        close(file);
+        state.SetIterationTime(Seconds);
+        state.counters["processor_ms_per_second"] = 1000 * spent / Seconds;
+    }
+}
+BENCHMARK(BM_TakeWriteCost)
+    ->Args({2000, 0})
+    ->Args({250, 0})
+    ->Args({500, 0})
+    ->Args({500, 1})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+// The standard output of a shell command; empty when it fails.
+std::string Output(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char chunk[4096];
+        for (std::size_t read; (read = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+            output.append(chunk, read);
+        if (pclose(pipe) != 0)
+            output.clear();
+    }
+    return output;
+}
+
+// The number after the label in a tool's report; -1 when it has none.
+double NumberAfter(const std::string& text, const std::string& label)
+{
+    const std::size_t at = text.find(label);
+    return at == std::string::npos ? -1 : std::atof(text.c_str() + at + label.size());
+}
+
+std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+void BM_Rf64Recording(benchmark::State& state)
+{
+    const std::uint64_t frames = static_cast<std::uint64_t>(state.range(0)) * 1024 * 1024 / (Channels * 2);
+    TScratch scratch;
+    WriteNoise(scratch.Path() / "input.raw", 60ull * Rate, Channels, false); // then silence
+    UseFastDiskDriver("/dev/null", scratch.Path() / "input.raw");
+    for (auto _ : state) {
+        const MCIDEVICEID device = OpenRecording(Channels);
+        MCI_RECORD_PARMS record{};
+        const auto start = Clock::now();
+        if (device == 0 || mciSendCommandA(device, MCI_RECORD, 0, reinterpret_cast<DWORD_PTR>(&record)) != 0) {
+            state.SkipWithError("the recording did not start");
+            return;
+        }
+        while (Statistics(device).FramesRecorded < frames)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        MCI_GENERIC_PARMS generic{};
+        mciSendCommandA(device, MCI_STOP, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&generic));
+        const double recordSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const MCI_WAVE_STATISTICS statistics = Statistics(device);
+
+        // The staged take as a crash would leave it, then the file saved.
+        const fs::path staged = RecordingFile(device);
+        const std::string stagedInfo = Output("sndfile-info " + Quoted(staged));
+        const fs::path saved = scratch.Path() / "night.wav";
+        MCI_SAVE_PARMS save{0, saved.c_str()};
+        const auto saveStart = Clock::now();
+        const MCIERROR result = mciSendCommandA(device, MCI_SAVE, MCI_SAVE_FILE | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&save));
+        const double saveSeconds = std::chrono::duration<double>(Clock::now() - saveStart).count();
+        const std::uint64_t diskBytes = fs::file_size(staged) + fs::file_size(saved);
+        mciSendCommandA(device, MCI_CLOSE, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&generic));
+        if (result != 0) {
+            state.SkipWithError("the recording could not be saved");
+            return;
+        }
+        const std::string savedInfo = Output("sndfile-info " + Quoted(saved));
+        const std::string soxInfo = Output("sox --i -s " + Quoted(saved));
+        const auto readStart = Clock::now();
+        const std::string soxRead = Output("sox " + Quoted(saved) + " -n stat 2>&1");
+        const double soxSeconds = std::chrono::duration<double>(Clock::now() - readStart).count();
+
+        state.SetIterationTime(recordSeconds);
+        const double recorded = static_cast<double>(statistics.FramesRecorded);
+        state.counters["recorded_GiB"] = recorded * Channels * 2 / (1024.0 * 1024 * 1024);
+        state.counters["recorded_hours"] = recorded / Rate / 3600;
+        state.counters["times_real_time"] = recorded / Rate / recordSeconds;
+        state.counters["lost_frames"] = static_cast<double>(statistics.LostFrames);
+        state.counters["save_s"] = saveSeconds;
+        state.counters["disk_GiB"] = static_cast<double>(diskBytes) / (1024.0 * 1024 * 1024);
+        state.counters["staged_rf64"] = stagedInfo.find("RF64") != std::string::npos;
+        state.counters["staged_frames_ok"] = NumberAfter(stagedInfo, "Frames      :") == recorded;
+        state.counters["saved_rf64"] = savedInfo.find("RF64") != std::string::npos;
+        state.counters["sndfile_frames_ok"] = NumberAfter(savedInfo, "Frames      :") == recorded;
+        state.counters["sox_frames_ok"] = std::atof(soxInfo.c_str()) == recorded;
+        state.counters["sox_samples_read_ok"] = NumberAfter(soxRead, "Samples read:") == recorded * Channels;
+        state.counters["sox_read_s"] = soxSeconds;
+    }
+}
+BENCHMARK(BM_Rf64Recording)->Arg(4608)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 

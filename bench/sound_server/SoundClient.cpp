@@ -6,6 +6,8 @@
 //   tonwerk_sound_client latency FILE COUNT    how long MCI_STOP, MCI_PAUSE and MCI_CLOSE take to
 //                                              return during a playback of FILE and during a
 //                                              recording, COUNT times each
+//   tonwerk_sound_client recover               the search for takes that killed recordings left
+//                                              behind, as a program's first device open runs it
 //
 // Prints key=value lines; exits non-zero when a command fails.
 #include <algorithm>
@@ -19,6 +21,7 @@
 
 #include <mmsystem/Diagnostics.h>
 #include <mmsystem/MMSystem.h>
+#include <mmsystem/Recovery.h>
 
 namespace {
 
@@ -244,9 +247,19 @@ int MeasureLatency(const std::string& file, int count)
     return 0;
 }
 
+int Recover()
+{
+    for (const std::string& path : mciGetRecoveredRecordings())
+        std::printf("recovered_file=%s\n", path.c_str());
+    const MCI_RECOVERY_STATISTICS statistics = mciGetRecoveryStatistics();
+    std::printf("recovered=%u held=%u unreadable=%u search_us=%llu\n", statistics.Recovered, statistics.HeldElsewhere,
+                statistics.Unreadable, static_cast<unsigned long long>(statistics.Microseconds));
+    return 0;
+}
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: tonwerk_sound_client play FILE | record SECONDS FILE | latency FILE COUNT\n");
+    std::fprintf(stderr, "usage: tonwerk_sound_client play FILE | record SECONDS FILE | latency FILE COUNT | recover\n");
     return 2;
 }
 
@@ -262,6 +275,8 @@ int main(int argc, char** argv)
             return RecordFor(std::stod(args[1]), args[2]);
         if (args.size() == 3 && args[0] == "latency")
             return MeasureLatency(args[1], std::stoi(args[2]));
+        if (args.size() == 1 && args[0] == "recover")
+            return Recover();
     } catch (const std::runtime_error& error) {
         std::fprintf(stderr, "tonwerk_sound_client: %s\n", error.what());
         return 1;

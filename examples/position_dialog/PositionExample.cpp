@@ -1,5 +1,7 @@
 #include "PositionExample.h"
 
+#include <vcl/Dialogs.h>
+
 const TClassInfo& TPositionExampleForm::StaticClass()
 {
     using F = TPositionExampleForm;
@@ -28,3 +30,13 @@ void TPositionExampleForm::ButtonSoundClick(TObject* /*Sender*/)
 }
 
 void TPositionExampleForm::ButtonCloseClick(TObject* /*Sender*/) { Close(); }
+
+void TPositionExampleForm::TellRecoveredRecordings(const std::vector<std::string>& files)
+{
+    if (files.empty())
+        return;
+    AnsiString text = "Aufnahmen, die bei einem Absturz nicht gespeichert wurden, sind wiedergefunden worden:\n";
+    for (const std::string& file : files)
+        text += "\n" + file;
+    ShowMessage(text);
+}

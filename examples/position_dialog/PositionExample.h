@@ -3,6 +3,9 @@
 // tells how the dialog was left.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include <vcl/Classes.h>
 #include <vcl/Forms.h>
 #include <vcl/StdCtrls.h>
@@ -28,6 +31,10 @@ public:
     // The sound the dialog opens with; empty for none.
     const AnsiString& GetSoundFile() const { return FSoundFile; }
     void SetSoundFile(const AnsiString& value) { FSoundFile = value; }
+
+    // Tells the user in one message box which recordings the start found again (the takes of
+    // recordings that a crash interrupted, mmsystem/Recovery.h); nothing when there are none.
+    static void TellRecoveredRecordings(const std::vector<std::string>& files);
 
 private:
     AnsiString FSoundFile;

@@ -68,6 +68,9 @@ TComponentsTest::TComponentsTest() : FPreviousDir(std::filesystem::current_path(
         throw std::runtime_error("cannot create a working directory from " + pattern);
     WorkDir = pattern;
     std::filesystem::current_path(WorkDir);
+    // The takes of the test's recordings, and those found again, go to folders of its own.
+    setenv("XDG_STATE_HOME", (UserFolders() / "state").c_str(), 1);
+    setenv("XDG_DATA_HOME", (UserFolders() / "data").c_str(), 1);
 }
 
 TComponentsTest::~TComponentsTest()
@@ -76,6 +79,7 @@ TComponentsTest::~TComponentsTest()
     std::filesystem::current_path(FPreviousDir);
     std::error_code ignored;
     std::filesystem::remove_all(WorkDir, ignored);
+    std::filesystem::remove_all(UserFolders(), ignored);
 }
 
 TComponentsHostForm* TComponentsTest::CreateHost()

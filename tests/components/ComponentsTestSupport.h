@@ -81,5 +81,8 @@ protected:
     std::filesystem::path WorkDir;
 
 private:
+    // The user's state and data folders during the test, beside its working directory.
+    std::filesystem::path UserFolders() const { return WorkDir.string() + ".user"; }
+
     std::filesystem::path FPreviousDir;
 };

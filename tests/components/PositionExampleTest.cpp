@@ -39,4 +39,20 @@ TEST_F(TPositionExampleTest, ShowsTheDialogWithThePositionRowAndTellsHowItWasLef
     EXPECT_EQ(DialogFormCount(), 0);
 }
 
+TEST_F(TPositionExampleTest, TellsInOneBoxWhichRecordingsTheStartFoundAgain)
+{
+    TPositionExampleForm::TellRecoveredRecordings({});
+    EXPECT_TRUE(Ui.Messages().empty()) << "nothing found, nothing told";
+
+    Ui.AcknowledgeMessage();
+    TPositionExampleForm::TellRecoveredRecordings(
+        {"/home/anna/.local/share/tonwerk/recovered/Aufnahme 2027-01-02 16-30-05.wav",
+         "/home/anna/.local/share/tonwerk/recovered/Aufnahme 2027-01-02 16-30-05 (2).wav"});
+    EXPECT_EQ(Ui.Messages(),
+              std::vector<AnsiString>{"Aufnahmen, die bei einem Absturz nicht gespeichert wurden, sind wiedergefunden "
+                                      "worden:\n\n/home/anna/.local/share/tonwerk/recovered/Aufnahme 2027-01-02 16-30-05.wav"
+                                      "\n/home/anna/.local/share/tonwerk/recovered/Aufnahme 2027-01-02 16-30-05 (2).wav"});
+    EXPECT_TRUE(Ui.AllAnswered());
+}
+
 }  // namespace

@@ -1,6 +1,10 @@
 #include "MmTestSupport.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <sndfile.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -90,9 +94,14 @@ void TMmTest::SetUp()
             c = '_';
     }
     FScratch = root / name;
+    FUserFolders = root / (name + "-home");
     fs::remove_all(FScratch);
+    fs::remove_all(FUserFolders);
     fs::create_directories(TempFolder());
+    fs::create_directories(FUserFolders);
     setenv("TMPDIR", TempFolder().c_str(), 1);
+    setenv("XDG_STATE_HOME", StateHome().c_str(), 1);
+    setenv("XDG_DATA_HOME", DataHome().c_str(), 1);
     FPreviousDirectory = fs::current_path();
     fs::current_path(FScratch);
     UseDummyDriver();
@@ -102,10 +111,13 @@ void TMmTest::TearDown()
 {
     EXPECT_EQ(mciGetOpenDeviceCount(), 0u) << "a device was left open";
     EXPECT_TRUE(FolderEntries(TempFolder()).empty()) << "a temporary file was left behind";
+    EXPECT_TRUE(FolderEntries(StagedTakes()).empty()) << "a take was left behind";
     fs::current_path(FPreviousDirectory);
     std::error_code ignored;
-    fs::permissions(FScratch, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(FScratch, ignored);
+    for (const fs::path& folder : {FScratch, FUserFolders}) {
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(folder, ignored);
+    }
 }
 
 void TMmTest::UseDiskDriver(const fs::path& output, const fs::path& input, bool fast)
@@ -190,6 +202,36 @@ std::vector<std::string> FolderEntries(const fs::path& folder)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+bool PutUnwritableFolder(const fs::path& path)
+{
+    fs::create_directory(path);
+    if (chmod(path.c_str(), 0555) != 0)
+        return false;
+    if (geteuid() != 0)
+        return true;
+    const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int flags = 0;
+    const bool immutable = folder >= 0 && ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0 &&
+                           (flags |= FS_IMMUTABLE_FL, ioctl(folder, FS_IOC_SETFLAGS, &flags) == 0);
+    if (folder >= 0)
+        close(folder);
+    return immutable;
+}
+
+void ReleaseUnwritableFolder(const fs::path& path)
+{
+    const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    int flags = 0;
+    if (ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL) != 0) {
+        flags &= ~FS_IMMUTABLE_FL;
+        ioctl(folder, FS_IOC_SETFLAGS, &flags);
+    }
+    close(folder);
+    chmod(path.c_str(), 0755);
 }
 
 // ---- MCI ----

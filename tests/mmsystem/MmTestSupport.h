@@ -61,7 +61,9 @@ private:
 };
 
 // A folder of its own for each test, the folder for temporary files (TMPDIR) inside it, the
-// current directory set to it, and SDL's dummy driver unless a test picks another.
+// current directory set to it, and SDL's dummy driver unless a test picks another. The user's
+// state and data folders (XDG_STATE_HOME, XDG_DATA_HOME), where the takes of recordings live,
+// are folders of the test's own beside it.
 class TMmTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -69,6 +71,11 @@ protected:
 
     const fs::path& Scratch() const { return FScratch; }
     fs::path TempFolder() const { return FScratch / "tmp"; }
+    fs::path StateHome() const { return FUserFolders / "state"; }
+    fs::path DataHome() const { return FUserFolders / "data"; }
+    // Where recordings keep their takes, and where the takes found again go.
+    fs::path StagedTakes() const { return StateHome() / "tonwerk" / "recordings"; }
+    fs::path RecoveredTakes() const { return DataHome() / "tonwerk" / "recovered"; }
 
     // SDL's disk driver: output written to 'output', capture read from 'input'. Fast: as fast
     // as it can, else at the pace of real time.
@@ -79,6 +86,7 @@ protected:
 
 private:
     fs::path FScratch;
+    fs::path FUserFolders;
     fs::path FPreviousDirectory;
 };
 
@@ -107,6 +115,12 @@ std::vector<std::int16_t> FromFirstSound(const std::vector<std::int16_t>& output
 
 // The files in a folder, by name.
 std::vector<std::string> FolderEntries(const fs::path& folder);
+
+// A folder in which nobody may make a file. The superuser may write to any folder whose
+// permission bits deny it, but not to an immutable one: false where it cannot be made so.
+bool PutUnwritableFolder(const fs::path& path);
+// Makes such a folder writable again, so that it can be removed.
+void ReleaseUnwritableFolder(const fs::path& path);
 
 // ---- MCI ----
 

@@ -3,9 +3,7 @@
 #include "MmTestSupport.h"
 
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <sndfile.h>
-#include <sys/ioctl.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -350,38 +348,6 @@ void PutFile(const char* name, mode_t mode)
 
 void PutLink(const char* name, const char* target) { fs::create_symlink(target, name); }
 
-// A folder in which nobody may make a file. The superuser may write to any folder whose
-// permission bits deny it, but not to an immutable one: false where it cannot be made so.
-bool PutUnwritableFolder(const char* name)
-{
-    fs::create_directory(name);
-    if (chmod(name, 0555) != 0)
-        return false;
-    if (geteuid() != 0)
-        return true;
-    const int folder = open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    int flags = 0;
-    const bool immutable = folder >= 0 && ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0 &&
-                           (flags |= FS_IMMUTABLE_FL, ioctl(folder, FS_IOC_SETFLAGS, &flags) == 0);
-    if (folder >= 0)
-        close(folder);
-    return immutable;
-}
-
-void ReleaseUnwritableFolder(const fs::path& path)
-{
-    const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return;
-    int flags = 0;
-    if (ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL) != 0) {
-        flags &= ~FS_IMMUTABLE_FL;
-        ioctl(folder, FS_IOC_SETFLAGS, &flags);
-    }
-    close(folder);
-    chmod(path.c_str(), 0755);
-}
-
 // The umask in force while these tests save: a new file gets 0666 less it.
 constexpr mode_t TestUmask = 027;
 constexpr mode_t NewFileMode = 0666 & ~TestUmask;
@@ -490,12 +456,15 @@ TEST_F(RecordingSave, CopiesAcrossFileSystems)
     std::error_code error;
     if (!fs::create_directory(memory, error))
         GTEST_SKIP() << "no memory file system at /dev/shm";
-    setenv("TMPDIR", memory.c_str(), 1);
+    setenv("XDG_STATE_HOME", memory.c_str(), 1);
     const TSoundSpec sound{2, 44100, 16};
     const MCIDEVICEID device = RecordFrames(sound, 20 * 44100); // 3.4 MB: more than one buffer
+    MCI_RECORDING_STAGING staging{};
+    EXPECT_EQ(mciGetRecordingStaging(device, &staging), 0u);
+    EXPECT_EQ(fs::path(staging.StagedFile).parent_path(), memory / "tonwerk" / "recordings");
     EXPECT_EQ(Save(device, "take.wav"), 0u);
     EXPECT_EQ(Generic(device, MCI_CLOSE), 0u);
-    EXPECT_TRUE(fs::is_empty(memory)) << "the recording's file is gone with its device";
+    EXPECT_TRUE(fs::is_empty(memory / "tonwerk" / "recordings")) << "the recording's file is gone with its device";
     fs::remove_all(memory);
 
     const TWaveFile wave = ParseWave(ReadBytes("take.wav"));

@@ -142,6 +142,9 @@ void WriteDeviceVolume(TChannels channels)
 
 TFrameTest::TFrameTest()
 {
+    // The takes of the test's recordings, and those found again, go to folders of its own.
+    setenv("XDG_STATE_HOME", (scratch.Path() / "user" / "state").c_str(), 1);
+    setenv("XDG_DATA_HOME", (scratch.Path() / "user" / "data").c_str(), 1);
     // The device volume outlives panels: every test starts from full level.
     WriteDeviceVolume({0xFFFF, 0xFFFF});
     frame = std::make_unique<TTonwerkFrameKomp>(nullptr);

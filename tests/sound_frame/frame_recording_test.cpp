@@ -3,6 +3,11 @@
 #include "FrameTestSupport.h"
 
 #include <sndfile.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
 
 #include <algorithm>
 #include <fstream>
@@ -736,6 +741,105 @@ TEST_P(FailedRecordTest, LeavesTheButtonsAsTheClickFoundThem)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailedRecordTest, ::testing::ValuesIn(FailedRecordCases),
+                         [](const auto& info) { return std::string(info.param.Title); });
+
+// A recording whose file cannot be written on keeps what it holds: the panel shows why it
+// stopped, once, and a stop saves what it holds as usual.
+struct TWriteFailureCase {
+    const char* Title;
+    MCIERROR Expected;
+};
+
+void PrintTo(const TWriteFailureCase& c, std::ostream* os) { *os << c.Title; }
+
+// The user's state folder, where the take's file lies, on a file system of 100 KiB for the
+// object's life; false where none can be mounted (the test needs root).
+class TSmallStateFolder {
+public:
+    explicit TSmallStateFolder(const std::filesystem::path& folder)
+        : FFolder(folder), FState("XDG_STATE_HOME", folder.c_str())
+    {
+        std::filesystem::create_directories(folder);
+        FMounted = mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=100k,mode=0700") == 0;
+    }
+    ~TSmallStateFolder()
+    {
+        if (FMounted)
+            umount2(FFolder.c_str(), MNT_DETACH);
+    }
+    TSmallStateFolder(const TSmallStateFolder&) = delete;
+    TSmallStateFolder& operator=(const TSmallStateFolder&) = delete;
+    bool Mounted() const { return FMounted; }
+
+private:
+    std::filesystem::path FFolder;
+    TEnvironmentVariable FState;
+    bool FMounted = false;
+};
+
+// The process's files may grow to a few kilobytes for the object's life (RLIMIT_FSIZE).
+class TFileSizeLimit {
+public:
+    TFileSizeLimit()
+    {
+        getrlimit(RLIMIT_FSIZE, &FPrevious);
+        FPreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = FPrevious;
+        limited.rlim_cur = 16384;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~TFileSizeLimit() { Lift(); }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+    void Lift()
+    {
+        setrlimit(RLIMIT_FSIZE, &FPrevious);
+        std::signal(SIGXFSZ, FPreviousHandler);
+    }
+
+private:
+    rlimit FPrevious{};
+    void (*FPreviousHandler)(int) = nullptr;
+};
+
+class RecordingWriteFailureTest : public RecordingTest, public ::testing::WithParamInterface<TWriteFailureCase> {};
+
+TEST_P(RecordingWriteFailureTest, ShowsWhyOnceAndSavesWhatTheRecordingHolds)
+{
+    const TWriteFailureCase& c = GetParam();
+    std::optional<TSmallStateFolder> small;
+    std::optional<TFileSizeLimit> limit;
+    if (c.Expected == MCIERR_RECORDING_DISK_FULL) {
+        small.emplace(scratch.Path() / "state");
+        if (!small->Mounted())
+            GTEST_SKIP() << "no tmpfs can be mounted here (" << std::strerror(errno) << "): the test needs root";
+    } else {
+        limit.emplace();
+    }
+    TEndRecordHost host = TEndRecordHost::Naming("take.wav");
+    frame->SetOnEndRecord(host.Event());
+    ui.AcknowledgeMessage();
+
+    frame->ToolButtonRecord->UserClick();
+    const MCIDEVICEID device = OpenDevice();
+    ASSERT_TRUE(WaitUntil([&] { return !ui.Messages().empty(); })) << "no word of the failure";
+    if (limit)
+        limit->Lift();
+    EXPECT_EQ(ui.Messages(), std::vector<AnsiString>{ErrorText(c.Expected)});
+    const std::uint64_t held = FramesRecorded(device);
+    EXPECT_GT(held, 0u);
+    frame->ToolButtonStop->UserClick();
+
+    EXPECT_EQ(host.Calls, 1);
+    EXPECT_EQ(ReadWaveInfo(InScratch("take.wav")).Frames, static_cast<long long>(held));
+    EXPECT_EQ(Caption(), "take.wav");
+    EXPECT_EQ(ui.Messages().size(), 1u) << "the failure is shown once";
+    EXPECT_TRUE(ui.AllAnswered());
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, RecordingWriteFailureTest,
+                         ::testing::Values(TWriteFailureCase{"FullDisk", MCIERR_RECORDING_DISK_FULL},
+                                           TWriteFailureCase{"FileSizeLimit", MCIERR_RECORDING_WRITE}),
                          [](const auto& info) { return std::string(info.param.Title); });
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <ostream>
 #include <vector>
@@ -76,6 +77,11 @@ void TTestProgramFixture::SetUp()
     fs::create_directories(FWork);
     FPreviousDir = fs::current_path();
     fs::current_path(FWork);
+    // The takes of the test's recordings, and those found again, go to folders of its own.
+    const fs::path user = FWork.string() + ".user";
+    fs::remove_all(user);
+    setenv("XDG_STATE_HOME", (user / "state").c_str(), 1);
+    setenv("XDG_DATA_HOME", (user / "data").c_str(), 1);
 
     fs::remove_all(TestSoundDir());
     fs::create_directories(TestSoundDir());

@@ -96,9 +96,11 @@ constexpr TErrorText ErrorTexts[] = {
      "Für den Befehl reicht der Arbeitsspeicher nicht, oder es laufen schon zu viele Threads."},
     {MCIERR_PROGRAM_ENDING, "No device can be opened while the program is ending.",
      "Während das Programm beendet wird, lässt sich kein Gerät öffnen."},
-    {MCIERR_RECORDING_TOO_LONG, "The recording is too long to be saved as a wave file, which holds at most 4 GiB of sound.",
-     "Die Aufnahme ist zu lang, um als Wave-Datei gespeichert zu werden; eine Wave-Datei fasst höchstens 4 GiB "
-     "Tondaten."},
+    {MCIERR_RECORDING_DISK_FULL,
+     "The recording has stopped: the disk that holds it is full. Everything recorded up to then is kept; stop "
+     "the recording to save it, on a disk with room.",
+     "Die Aufnahme wurde angehalten: Der Datenträger, auf dem sie liegt, ist voll. Alles bis dahin Aufgenommene "
+     "bleibt erhalten; beenden Sie die Aufnahme, um es auf einem Datenträger mit freiem Platz zu speichern."},
     {MCIERR_MISSING_STATUS_ITEM, "The status command was given no item to report.",
      "Dem Statusbefehl wurde nicht gesagt, welche Angabe er melden soll."},
     {MCIERR_UNKNOWN_STATUS_ITEM, "The device does not know the status item that was asked for.",
@@ -119,6 +121,32 @@ constexpr TErrorText ErrorTexts[] = {
      "auf sich selbst zeigt."},
     {MCIERR_MISSING_PARAMETER, "The command needs an option that says what to do, but none was given.",
      "Dem Befehl fehlt die Angabe, was er tun soll."},
+    {MCIERR_RECORDING_WRITE,
+     "The recording has stopped: its file could not be written. Everything recorded up to then is kept; stop "
+     "the recording to save it.",
+     "Die Aufnahme wurde angehalten: Ihre Datei ließ sich nicht schreiben. Alles bis dahin Aufgenommene bleibt "
+     "erhalten; beenden Sie die Aufnahme, um es zu speichern."},
+    {MCIERR_INPUT_LOST,
+     "The recording has stopped: the sound input is gone (the sound server or the sound device went away). "
+     "Everything recorded up to then is kept; stop the recording to save it.",
+     "Die Aufnahme wurde angehalten: Der Toneingang ist weg (der Soundserver oder das Audiogerät ist nicht mehr "
+     "da). Alles bis dahin Aufgenommene bleibt erhalten; beenden Sie die Aufnahme, um es zu speichern."},
+    {MCIERR_INPUT_STALLED,
+     "The sound server does not answer: the recording lacks what it does not deliver, and goes on once the "
+     "server answers again.",
+     "Der Soundserver antwortet nicht: Der Aufnahme fehlt, was er nicht liefert; sie geht weiter, sobald er "
+     "wieder antwortet."},
+    {MCIERR_TAKE_FOLDER_UNUSABLE,
+     "The recording is not safe from a crash: its folder (tonwerk/recordings in the user's state folder) cannot "
+     "be used, so it is kept in a temporary file, which a crash loses.",
+     "Die Aufnahme ist nicht vor einem Absturz sicher: Ihr Ordner (tonwerk/recordings im Zustandsordner des "
+     "Benutzers) lässt sich nicht verwenden, darum liegt sie in einer temporären Datei, die ein Absturz verliert."},
+    {MCIERR_TAKE_FOLDER_FULL,
+     "The recording is not safe from a crash: the disk of its folder (tonwerk/recordings in the user's state "
+     "folder) is full, so it is kept in a temporary file, which a crash loses.",
+     "Die Aufnahme ist nicht vor einem Absturz sicher: Der Datenträger ihres Ordners (tonwerk/recordings im "
+     "Zustandsordner des Benutzers) ist voll, darum liegt sie in einer temporären Datei, die ein Absturz "
+     "verliert."},
 };
 
 const char* FindText(MCIERROR code, TUserLanguage language)

@@ -9,6 +9,7 @@
 
 #include "DeviceTable.h"
 #include "Notice.h"
+#include "TakeRecovery.h"
 
 using namespace mmsystem;
 
@@ -75,6 +76,8 @@ std::string MediaName(const std::string& path)
 
 MCIERROR Open(TDeviceTable& table, DWORD flags, MCI_OPEN_PARMS& parms)
 {
+    // The first open of a process finds the takes that processes before it left behind.
+    FindLeftTakesOnce();
     const bool typed = flags & MCI_OPEN_TYPE;
     if (typed && !IsWaveAudioType(parms.lpstrDeviceType))
         return MCIERR_UNKNOWN_DEVICE_TYPE;
@@ -269,6 +272,19 @@ MCIERROR mciGetWaveStatistics(MCIDEVICEID device, MCI_WAVE_STATISTICS* statistic
         return MCIERR_INVALID_DEVICE_ID;
     std::lock_guard lock(found->CommandMutex());
     *statistics = found->Statistics();
+    return 0;
+}
+
+MCIERROR mciGetRecordingStaging(MCIDEVICEID device, MCI_RECORDING_STAGING* staging)
+{
+    if (staging == nullptr)
+        return MCIERR_NULL_PARAMETER_BLOCK;
+    const std::shared_ptr<TWaveAudioDevice> found = TDeviceTable::Instance().Find(device);
+    const TRecordingFile* file = found ? found->RecordingFile() : nullptr;
+    if (file == nullptr)
+        return MCIERR_INVALID_DEVICE_ID;
+    staging->FallbackReason = file->StagingError();
+    staging->StagedFile = file->StagedPath();
     return 0;
 }
 

@@ -4,13 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <vector>
+
+#include "FileBytes.h"
+#include "TakeFolders.h"
+#include "WaveHeader.h"
 
 namespace mmsystem {
 
@@ -18,34 +20,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t WaveHeaderBytes = 44;
-// The samples lie in the recording's file where they lie in the wave file, after room for its
-// header: the kernel copies whole pages then, which is far faster than copying to another offset.
-constexpr off_t SamplesOffset = WaveHeaderBytes;
-// A RIFF file counts its size in 32 bits; the header of a PCM wave file takes 44 bytes of them.
-constexpr std::uint64_t MaximumWaveData = 0xFFFFFFFFull - WaveHeaderBytes;
-// Where the kernel cannot copy between the two files, the body goes through a buffer this large.
-constexpr std::size_t BufferedCopyBytes = 1024 * 1024;
-// The most one copy_file_range call is asked for; the kernel caps a call at about 2 GiB anyway.
-constexpr std::uint64_t KernelCopyStepBytes = 1ull << 30;
+// The samples lie after room for a padded header (WaveHeader.h): at the same place within a page
+// as in the file saved.
+constexpr off_t SamplesOffset = PaddedHeaderBytes;
 // The number of symbolic links followed before the name counts as a loop, as the kernel does.
 constexpr int MaximumLinkHops = 40;
-
-bool WriteAll(int descriptor, const void* bytes, std::size_t size, off_t offset)
-{
-    const auto* data = static_cast<const char*>(bytes);
-    while (size > 0) {
-        const ssize_t written = pwrite(descriptor, data, size, offset);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= static_cast<std::size_t>(written);
-        offset += written;
-    }
-    return true;
-}
+// How many names a new take tries before its folder counts as unusable.
+constexpr int MaximumNameAttempts = 1000;
 
 MCIERROR CreateError(int error)
 {
@@ -64,6 +45,23 @@ MCIERROR CreateError(int error)
     default:
         return MCIERR_SAVE_WRITE;
     }
+}
+
+bool IsNoSpace(int error)
+{
+    return error == ENOSPC || error == EDQUOT;
+}
+
+// Why the takes folder cannot hold a new take.
+MCIERROR TakeFolderError(int error)
+{
+    return IsNoSpace(error) ? MCIERR_TAKE_FOLDER_FULL : MCIERR_TAKE_FOLDER_UNUSABLE;
+}
+
+// Why a take's samples could not be written.
+MCIERROR TakeWriteError(int error)
+{
+    return IsNoSpace(error) ? MCIERR_RECORDING_DISK_FULL : MCIERR_RECORDING_WRITE;
 }
 
 // ---- the target ----
@@ -133,21 +131,21 @@ std::string HiddenName(const fs::path& target)
         .string();
 }
 
-// The new content of a target, written in the target's folder and put in its place only when
-// complete. Where the file system allows it the file has no name until then, so that a process
+// The new content of a save's target, written in the target's folder and put in its place only
+// when complete. Where the file system allows it the file has no name until then, so that a process
 // that dies while writing leaves nothing behind; elsewhere it has a hidden name from the start.
-class TStagedFile {
+class TTargetWriter {
 public:
-    TStagedFile() = default;
-    ~TStagedFile()
+    TTargetWriter() = default;
+    ~TTargetWriter()
     {
         if (FDescriptor >= 0)
             close(FDescriptor);
         if (!FName.empty())
             unlink(FName.c_str());
     }
-    TStagedFile(const TStagedFile&) = delete;
-    TStagedFile& operator=(const TStagedFile&) = delete;
+    TTargetWriter(const TTargetWriter&) = delete;
+    TTargetWriter& operator=(const TTargetWriter&) = delete;
 
     MCIERROR Create(const fs::path& target)
     {
@@ -219,99 +217,44 @@ private:
     std::string FName; // the file's hidden name, while it has one
 };
 
-// ---- the wave file ----
-
-void PutLe16(unsigned char* at, std::uint16_t value)
-{
-    at[0] = static_cast<unsigned char>(value);
-    at[1] = static_cast<unsigned char>(value >> 8);
-}
-
-void PutLe32(unsigned char* at, std::uint32_t value)
-{
-    PutLe16(at, static_cast<std::uint16_t>(value));
-    PutLe16(at + 2, static_cast<std::uint16_t>(value >> 16));
-}
-
-// The RIFF header, format chunk and data chunk header of a PCM wave file whose data chunk holds
-// dataBytes bytes, followed by a pad byte when their number is odd.
-std::array<unsigned char, WaveHeaderBytes> WaveHeader(const TWaveFormat& format, std::uint32_t dataBytes)
-{
-    std::array<unsigned char, WaveHeaderBytes> header{};
-    unsigned char* at = header.data();
-    std::copy_n("RIFF", 4, at);
-    PutLe32(at + 4, static_cast<std::uint32_t>(WaveHeaderBytes - 8 + dataBytes + (dataBytes & 1)));
-    std::copy_n("WAVEfmt ", 8, at + 8);
-    PutLe32(at + 16, 16);
-    PutLe16(at + 20, WAVE_FORMAT_PCM);
-    PutLe16(at + 22, format.Channels);
-    PutLe32(at + 24, format.SamplesPerSec);
-    PutLe32(at + 28, format.AvgBytesPerSec());
-    PutLe16(at + 32, format.BlockAlign());
-    PutLe16(at + 34, format.BitsPerSample);
-    std::copy_n("data", 4, at + 36);
-    PutLe32(at + 40, dataBytes);
-    return header;
-}
-
-// The reasons for which the kernel declines to copy between two files, where a plain copy works.
-bool KernelDeclinesCopy(int error)
-{
-    return error == EXDEV || error == ENOSYS || error == EINVAL || error == EOPNOTSUPP;
-}
-
-bool CopyThroughBuffer(int source, off_t from, int target, off_t to, std::uint64_t size)
-{
-    std::vector<char> buffer(BufferedCopyBytes);
-    while (size > 0) {
-        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size));
-        const ssize_t read = pread(source, buffer.data(), wanted, from);
-        if (read < 0 && errno == EINTR)
-            continue;
-        if (read <= 0 || !WriteAll(target, buffer.data(), static_cast<std::size_t>(read), to))
-            return false;
-        from += read;
-        to += read;
-        size -= static_cast<std::uint64_t>(read);
-    }
-    return true;
-}
-
-// Copies size bytes from the offset 'at' of source to the same offset of target, in the kernel
-// where it can (no trip through this process, and as fast as cp).
-bool CopyBody(int source, int target, off_t at, std::uint64_t size)
-{
-    off_t from = at;
-    off_t to = at;
-    while (size > 0) {
-        const auto step = static_cast<std::size_t>(std::min(size, KernelCopyStepBytes));
-        const ssize_t copied = copy_file_range(source, &from, target, &to, step, 0);
-        if (copied < 0 && errno == EINTR)
-            continue;
-        if (copied < 0 && KernelDeclinesCopy(errno))
-            return CopyThroughBuffer(source, from, target, to, size);
-        if (copied <= 0) // an error, or the source ended early
-            return false;
-        size -= static_cast<std::uint64_t>(copied);
-    }
-    return true;
-}
-
 // The raw bytes are the wave file's sample format already: unsigned 8-bit, little-endian 16-bit.
+// Below RIFF's limit the file has the classic header; beyond, it is an RF64 file with a padded
+// header, and its samples lie where they lie in the recording's file.
 bool WriteWave(int source, std::uint64_t size, int target, const TWaveFormat& format)
 {
-    const auto dataBytes = static_cast<std::uint32_t>(size);
-    const auto header = WaveHeader(format, dataBytes);
-    if (!WriteAll(target, header.data(), header.size(), 0) || !CopyBody(source, target, SamplesOffset, size))
+    const std::vector<unsigned char> header = FitsRiff(CompactHeaderBytes, size)
+                                                  ? CompactWaveHeader(format, size)
+                                                  : PaddedWaveHeader(format, size, std::string());
+    const auto samplesAt = static_cast<off_t>(header.size());
+    if (!WriteAll(target, header.data(), header.size(), 0) || !CopyBytes(source, SamplesOffset, target, samplesAt, size))
         return false;
     const char pad = 0;
-    return (dataBytes & 1) == 0 || WriteAll(target, &pad, 1, SamplesOffset + static_cast<off_t>(size));
+    return (size & 1) == 0 || WriteAll(target, &pad, 1, samplesAt + static_cast<off_t>(size));
+}
+
+// Puts the entries of a folder on the disk, so that a name made there outlives a loss of power.
+int SyncFolder(const std::string& folder)
+{
+    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return errno;
+    const int error = fsync(descriptor) == 0 ? 0 : errno;
+    close(descriptor);
+    return error;
 }
 
 } // namespace
 
+TRecordingFile::TRecordingFile(int descriptor, std::string path, MCIERROR stagingError, std::time_t start)
+    : FDescriptor(descriptor), FPath(std::move(path)), FStagingError(stagingError), FStart(start)
+{
+}
+
 MCIERROR TRecordingFile::Create(std::unique_ptr<TRecordingFile>& file)
 {
+    const MCIERROR stagingError = CreateStaged(file);
+    if (stagingError == 0)
+        return 0;
     std::error_code error;
     const fs::path folder = fs::temp_directory_path(error);
     if (error)
@@ -321,42 +264,146 @@ MCIERROR TRecordingFile::Create(std::unique_ptr<TRecordingFile>& file)
     if (descriptor < 0)
         return MCIERR_TEMP_FILE;
     unlink(name.c_str());
-    file.reset(new TRecordingFile(descriptor));
+    file.reset(new TRecordingFile(descriptor, std::string(), stagingError, std::time(nullptr)));
     return 0;
+}
+
+// The new file is made under a name that a recovery removes unless its maker holds the lock, and
+// gets the take's own name once it is locked and holds a valid header: no other process ever
+// finds a take that is unlocked or incomplete while its maker lives.
+MCIERROR TRecordingFile::CreateStaged(std::unique_ptr<TRecordingFile>& file)
+{
+    static std::atomic<unsigned> counter{0};
+    const std::string folder = StagedTakesFolder();
+    if (folder.empty())
+        return MCIERR_TAKE_FOLDER_UNUSABLE;
+    if (const int error = MakeFolders(folder); error != 0)
+        return TakeFolderError(error);
+    const auto nameFor = [&](const char* prefix) {
+        return folder + "/" + prefix + std::to_string(getpid()) + "-" + std::to_string(counter++) + TakeSuffix;
+    };
+    const std::time_t start = std::time(nullptr);
+    const std::vector<unsigned char> header = PaddedWaveHeader(TWaveFormat{}, 0, RecordingTime(start));
+    for (int attempt = 0; attempt < MaximumNameAttempts; ++attempt) {
+        const std::string made = nameFor(NewTakePrefix);
+        const int descriptor = open(made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (descriptor < 0 && errno == EEXIST)
+            continue;
+        if (descriptor < 0)
+            return TakeFolderError(errno);
+        if (!LockTake(descriptor)) { // a recovery has found it and removes it
+            close(descriptor);
+            continue;
+        }
+        std::size_t written = 0;
+        int error = WriteAll(descriptor, header.data(), header.size(), 0, written);
+        std::string name;
+        for (int number = 0; error == 0; ++number) {
+            name = nameFor(TakePrefix);
+            if (link(made.c_str(), name.c_str()) == 0)
+                break;
+            // EEXIST: a take of a process that had the same number; ENOENT: a recovery removed
+            // the new file before it was locked.
+            error = errno == EEXIST && number < MaximumNameAttempts ? 0 : errno;
+        }
+        unlink(made.c_str());
+        if (error == 0) {
+            file.reset(new TRecordingFile(descriptor, name, 0, start));
+            return 0;
+        }
+        close(descriptor);
+        if (error != ENOENT)
+            return TakeFolderError(error);
+    }
+    return MCIERR_TAKE_FOLDER_UNUSABLE;
 }
 
 TRecordingFile::~TRecordingFile()
 {
+    // Unlinked before the lock goes with the descriptor: no one finds a take that this process
+    // gave up.
+    if (!FPath.empty())
+        unlink(FPath.c_str());
     close(FDescriptor);
 }
 
-bool TRecordingFile::Append(const void* bytes, std::size_t size)
+MCIERROR TRecordingFile::SetFormat(const TWaveFormat& format)
 {
-    const std::uint64_t end = FSize.load();
-    if (!WriteAll(FDescriptor, bytes, size, SamplesOffset + static_cast<off_t>(end)))
-        return false;
-    FSize.store(end + size);
-    return true;
+    if (MCIERROR error = WriteHeader(format, FStart); error != 0)
+        return error;
+    FFormat = format;
+    return 0;
 }
 
-MCIERROR TRecordingFile::SaveAsWave(const std::string& path, const TWaveFormat& format) const
+MCIERROR TRecordingFile::MarkStart()
 {
-    if (Size() > MaximumWaveData)
-        return MCIERR_RECORDING_TOO_LONG;
+    const std::time_t now = std::time(nullptr);
+    if (MCIERROR error = WriteHeader(FFormat, now); error != 0)
+        return error;
+    FStart = now;
+    return 0;
+}
+
+MCIERROR TRecordingFile::WriteHeader(const TWaveFormat& format, std::time_t start)
+{
+    if (FPath.empty())
+        return 0;
+    const std::uint64_t size = Size();
+    const std::vector<unsigned char> header = PaddedWaveHeader(format, size, RecordingTime(start));
+    std::size_t written = 0;
+    if (const int error = WriteAll(FDescriptor, header.data(), header.size(), 0, written); error != 0)
+        return TakeWriteError(error);
+    FHeaderSize = size;
+    return 0;
+}
+
+MCIERROR TRecordingFile::Append(const void* bytes, std::size_t size)
+{
+    const std::uint64_t end = FSize.load();
+    std::size_t written = 0;
+    const int error = WriteAll(FDescriptor, bytes, size, SamplesOffset + static_cast<off_t>(end), written);
+    const std::size_t frameBytes = FFormat.BlockAlign();
+    FSize.store(end + written / frameBytes * frameBytes);
+    return error == 0 ? 0 : TakeWriteError(error);
+}
+
+MCIERROR TRecordingFile::Checkpoint(bool sync)
+{
+    if (FPath.empty())
+        return 0;
+    if (Size() != FHeaderSize) {
+        if (MCIERROR error = WriteHeader(FFormat, FStart); error != 0)
+            return error;
+    }
+    if (!sync || FSyncedSize == FHeaderSize)
+        return 0;
+    if (fdatasync(FDescriptor) != 0)
+        return TakeWriteError(errno);
+    FSyncedSize = FHeaderSize;
+    if (!FNameOnDisk) {
+        if (const int error = SyncFolder(fs::path(FPath).parent_path().string()); error != 0)
+            return TakeWriteError(error);
+        FNameOnDisk = true;
+    }
+    return 0;
+}
+
+MCIERROR TRecordingFile::SaveAsWave(const std::string& path) const
+{
     fs::path file;
     if (MCIERROR error = FollowLinks(path, file); error != 0)
         return error;
     TTargetFile target;
     if (MCIERROR error = InspectTarget(file, target); error != 0)
         return error;
-    TStagedFile staged;
-    if (MCIERROR error = staged.Create(file); error != 0)
+    TTargetWriter writer;
+    if (MCIERROR error = writer.Create(file); error != 0)
         return error;
-    if (target.Exists && fchmod(staged.Descriptor(), target.Mode) != 0)
+    if (target.Exists && fchmod(writer.Descriptor(), target.Mode) != 0)
         return MCIERR_SAVE_WRITE;
-    if (!WriteWave(FDescriptor, Size(), staged.Descriptor(), format) || fsync(staged.Descriptor()) != 0)
+    if (!WriteWave(FDescriptor, Size(), writer.Descriptor(), FFormat) || fsync(writer.Descriptor()) != 0)
         return MCIERR_SAVE_WRITE;
-    return staged.Publish(file);
+    return writer.Publish(file);
 }
 
 } // namespace mmsystem

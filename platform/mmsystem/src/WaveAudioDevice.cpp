@@ -115,6 +115,9 @@ MCIERROR TWaveAudioDevice::Status(DWORD item, DWORD_PTR& value)
     case MCI_WAVE_STATUS_LEVEL:
         value = Level();
         return 0;
+    case MCI_WAVE_STATUS_FAILURE:
+        value = Failure();
+        return 0;
     case MCI_STATUS_MODE:
         break;
     default:
@@ -266,9 +269,13 @@ TRecorderDevice::TRecorderDevice(MCIDEVICEID id, std::string alias, std::unique_
 
 MCIERROR TRecorderDevice::StartCapture(TState state, HWND notify)
 {
+    if (FFile->Size() == 0) {
+        if (MCIERROR result = FFile->MarkStart(); result != 0)
+            return result;
+    }
     const unsigned run = NewRun();
-    if (MCIERROR result = FCapture.Start(FFormat, [this, run](bool ended) { OnCaptureFailure(run, ended); });
-        result != 0)
+    const auto onFailure = [this, run](MCIERROR reason, bool ended) { OnCaptureFailure(run, reason, ended); };
+    if (MCIERROR result = FCapture.Start(FFile->Format(), onFailure); result != 0)
         return result;
     std::lock_guard lock(FMutex);
     CommitRun(run);
@@ -291,10 +298,13 @@ MCIERROR TRecorderDevice::Record(HWND notify)
     return StartCapture(TState::Recording, notify);
 }
 
-void TRecorderDevice::OnCaptureFailure(unsigned run, bool ended)
+void TRecorderDevice::OnCaptureFailure(unsigned run, MCIERROR reason, bool ended)
 {
     std::unique_lock lock(FMutex);
-    if (!AwaitRun(lock, run) || FState != TState::Recording)
+    if (!AwaitRun(lock, run))
+        return;
+    FFailure = reason;
+    if (FState != TState::Recording)
         return;
     // An input that stalls may answer again: it stays, and keeps what comes then.
     if (ended)
@@ -344,7 +354,7 @@ MCIERROR TRecorderDevice::SetWaveFormat(DWORD flags, const MCI_WAVE_SET_PARMS& p
         if (FState != TState::Stopped || FFile->Size() > 0)
             return MCIERR_FORMAT_LOCKED;
     }
-    TWaveFormat format = FFormat;
+    TWaveFormat format = FFile->Format();
     if (flags & MCI_WAVE_SET_CHANNELS)
         format.Channels = parms.nChannels;
     if (flags & MCI_WAVE_SET_SAMPLESPERSEC)
@@ -357,13 +367,18 @@ MCIERROR TRecorderDevice::SetWaveFormat(DWORD flags, const MCI_WAVE_SET_PARMS& p
     const bool byteRate = !(flags & MCI_WAVE_SET_AVGBYTESPERSEC) || parms.nAvgBytesPerSec == format.AvgBytesPerSec();
     if (!pcm || !format.IsSupported() || !blockAlign || !byteRate)
         return MCIERR_BAD_WAVE_FORMAT;
-    FFormat = format;
-    return 0;
+    return FFile->SetFormat(format);
 }
 
 std::int64_t TRecorderDevice::LengthFrames() const
 {
-    return static_cast<std::int64_t>(FFile->Size() / FFormat.BlockAlign() + FCapture.PendingFrames());
+    return static_cast<std::int64_t>(FFile->Size() / FFile->Format().BlockAlign() + FCapture.PendingFrames());
+}
+
+MCIERROR TRecorderDevice::Failure() const
+{
+    std::lock_guard lock(FMutex);
+    return FFailure;
 }
 
 MCIERROR TRecorderDevice::Save(const std::string& path)
@@ -374,7 +389,7 @@ MCIERROR TRecorderDevice::Save(const std::string& path)
             return MCIERR_DEVICE_RECORDING;
     }
     FCapture.Stop(); // a capture that failed or stalled may still hold its input
-    return FFile->SaveAsWave(path, FFormat);
+    return FFile->SaveAsWave(path);
 }
 
 void TRecorderDevice::Close()

@@ -68,6 +68,8 @@ public:
     virtual MCIERROR Save(const std::string& path) = 0;
     virtual void Close() = 0;
     virtual MCI_WAVE_STATISTICS Statistics() const = 0;
+    // The file of a new recording; null for a playback.
+    virtual const TRecordingFile* RecordingFile() const { return nullptr; }
 
     // Blocks until the device no longer plays (nor is paused in a playback). Call without the
     // command mutex, so that other commands can go on meanwhile.
@@ -88,6 +90,8 @@ protected:
     virtual std::uint32_t Level() const = 0;
     // True while the sound server or device does not answer.
     virtual bool Stalled() const = 0;
+    // Why the device last failed (MCI_WAVE_STATUS_FAILURE); 0 while nothing failed.
+    virtual MCIERROR Failure() const { return 0; }
 
     // A start of a worker, numbered: a worker reports for its run only, once the command that
     // started it has made it the device's current run. Command mutex held.
@@ -162,23 +166,25 @@ public:
     MCIERROR Save(const std::string& path) override;
     void Close() override;
     MCI_WAVE_STATISTICS Statistics() const override;
+    const TRecordingFile* RecordingFile() const override { return FFile.get(); }
 
 private:
-    int Rate() const override { return static_cast<int>(FFormat.SamplesPerSec); }
-    int BytesPerFrame() const override { return FFormat.BlockAlign(); }
+    int Rate() const override { return static_cast<int>(FFile->Format().SamplesPerSec); }
+    int BytesPerFrame() const override { return FFile->Format().BlockAlign(); }
     MCIERROR SetWaveFormat(DWORD flags, const MCI_WAVE_SET_PARMS& parms) override;
     std::int64_t PositionFrames() const override { return LengthFrames(); }
     std::int64_t LengthFrames() const override;
     std::uint32_t Level() const override { return FCapture.Level(); }
     bool Stalled() const override { return FCapture.Stalled(); }
+    MCIERROR Failure() const override;
 
     // Starts the capture as a new run and commits the state; an error changes nothing.
     MCIERROR StartCapture(TState state, HWND notify);
-    void OnCaptureFailure(unsigned run, bool ended);
+    void OnCaptureFailure(unsigned run, MCIERROR reason, bool ended);
 
     std::unique_ptr<TRecordingFile> FFile;
     TCapture FCapture;
-    TWaveFormat FFormat;
+    MCIERROR FFailure = 0; // state mutex
 };
 
 } // namespace mmsystem

@@ -81,6 +81,10 @@ constexpr DWORD MCI_STATUS_READY = 0x00000007;     // TRUE (1) or FALSE (0)
 // low word left (or mono), high word right, each 0 (silence) to 32767 (full scale) whatever the
 // sample format; 0 while nothing is recorded or played.
 constexpr DWORD MCI_WAVE_STATUS_LEVEL = 0x00004007;
+// Why the device failed, for mciGetErrorStringA: the error that stopped or holds up its recording
+// (the cause of its last failure notice), such as MCIERR_RECORDING_DISK_FULL; 0 while nothing
+// failed, and always for a playback. This library's own item.
+constexpr DWORD MCI_WAVE_STATUS_FAILURE = 0x00004100;
 
 // Device modes (MCI_STATUS_MODE).
 constexpr DWORD MCI_MODE_NOT_READY = 524; // the sound server or device does not answer
@@ -204,7 +208,7 @@ constexpr MCIERROR MCIERR_TEMP_FILE = MCIERR_BASE + 31;
 constexpr MCIERROR MCIERR_OUT_OF_RANGE = MCIERR_BASE + 32;
 constexpr MCIERROR MCIERR_OUT_OF_RESOURCES = MCIERR_BASE + 33;
 constexpr MCIERROR MCIERR_PROGRAM_ENDING = MCIERR_BASE + 34;
-constexpr MCIERROR MCIERR_RECORDING_TOO_LONG = MCIERR_BASE + 35;
+constexpr MCIERROR MCIERR_RECORDING_DISK_FULL = MCIERR_BASE + 35;
 constexpr MCIERROR MCIERR_MISSING_STATUS_ITEM = MCIERR_BASE + 36;
 constexpr MCIERROR MCIERR_UNKNOWN_STATUS_ITEM = MCIERR_BASE + 37;
 constexpr MCIERROR MCIERR_BAD_TIME_FORMAT = MCIERR_BASE + 38;
@@ -214,6 +218,11 @@ constexpr MCIERROR MCIERR_SERVER_NOT_ANSWERING = MCIERR_BASE + 41;
 constexpr MCIERROR MCIERR_SAVE_READ_ONLY = MCIERR_BASE + 42;
 constexpr MCIERROR MCIERR_SAVE_LINK_LOOP = MCIERR_BASE + 43;
 constexpr MCIERROR MCIERR_MISSING_PARAMETER = MCIERR_BASE + 44;
+constexpr MCIERROR MCIERR_RECORDING_WRITE = MCIERR_BASE + 45;
+constexpr MCIERROR MCIERR_INPUT_LOST = MCIERR_BASE + 46;
+constexpr MCIERROR MCIERR_INPUT_STALLED = MCIERR_BASE + 47;
+constexpr MCIERROR MCIERR_TAKE_FOLDER_UNUSABLE = MCIERR_BASE + 48;
+constexpr MCIERROR MCIERR_TAKE_FOLDER_FULL = MCIERR_BASE + 49;
 
 // Sends a command to a device (0 for MCI_OPEN). record is the address of the command's parameter
 // record, or 0 where the command needs none. Returns 0 or an error code; a command that fails
