@@ -5,7 +5,8 @@
 #   2. processor time per audio second of playback (against paplay) and of recording (against parec,
 #      and parecord writing a wave file), and of a recording what a 1 s run costs and what each
 #      further second adds
-#   3. how long MCI_STOP, MCI_PAUSE and MCI_CLOSE take to return during a playback and a recording
+#   3. how long MCI_STOP, MCI_PAUSE and MCI_CLOSE take to return during a playback and a recording,
+#      and MCI_SEEK during a playback (20 seeks in a row, as a drag of the position track bar)
 #   4. how much of a 0.5-second tone is heard when the device is closed on its successful notice
 #
 #   sound_server_bench.sh [BUILD_DIR]     BUILD_DIR: a configured and built tree (default build/ci)
