@@ -392,6 +392,42 @@ TEST_F(PulseServer, AWatchedRecordingShowsWhatComesInAtOnce)
     EXPECT_LT(worstLag, 0.15) << "seconds that the length lagged behind the recording's time";
 }
 
+// A program may end (exit, or a return from main) while its devices play, are paused or record:
+// the exit closes them, and the process ends with the status it gave.
+struct TExitCase {
+    const char* Name;
+    // Opens and starts the device; true when it runs.
+    bool (*Start)(HWND window);
+};
+
+void PrintTo(const TExitCase& c, std::ostream* out) { *out << c.Name; }
+
+class ProgramEnd : public PulseServer, public ::testing::WithParamInterface<TExitCase> {};
+
+TEST_P(ProgramEnd, EndsCleanlyWithADeviceStillOpen)
+{
+    // A fork of this process as it is, with the test's files; no thread runs here to fork.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    WriteWaveFile("sound.wav", {2, 44100, 16}, Tone(440, 2, 44100));
+    EXPECT_EXIT(
+        {
+            TNoticeLog log;
+            std::exit(GetParam().Start(log.NewWindow()) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, ProgramEnd,
+    ::testing::Values(TExitCase{"Playing", [](HWND window) { return Play(OpenFile("sound.wav"), window) == 0; }},
+                      TExitCase{"Paused",
+                                [](HWND window) {
+                                    const MCIDEVICEID device = OpenFile("sound.wav");
+                                    return Play(device, window) == 0 && Generic(device, MCI_PAUSE) == 0;
+                                }},
+                      TExitCase{"Recording", [](HWND window) { return Record(OpenRecording(), window) == 0; }}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 // A second server of the test's own, stopped in the middle of a playback or a recording.
 // TONWERK_SOUND_SERVER_SCRIPT names the script of the kind of server the fixture runs.
 int RunServerScript(const std::string& arguments)

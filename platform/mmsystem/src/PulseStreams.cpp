@@ -331,10 +331,11 @@ struct TPlaybackRegistry {
     std::set<TPulseOutputStream*> Streams;
 };
 
+// Never destroyed: the devices that the program's exit closes still leave it then.
 TPlaybackRegistry& PlaybackRegistry()
 {
-    static TPlaybackRegistry registry;
-    return registry;
+    static TPlaybackRegistry* registry = new TPlaybackRegistry;
+    return *registry;
 }
 
 pa_cvolume ServerVolume(std::uint32_t volume)
