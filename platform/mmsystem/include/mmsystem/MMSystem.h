@@ -214,6 +214,7 @@ constexpr MCIERROR MCIERR_SERVER_NOT_ANSWERING = MCIERR_BASE + 41;
 constexpr MCIERROR MCIERR_SAVE_READ_ONLY = MCIERR_BASE + 42;
 constexpr MCIERROR MCIERR_SAVE_LINK_LOOP = MCIERR_BASE + 43;
 constexpr MCIERROR MCIERR_MISSING_PARAMETER = MCIERR_BASE + 44;
+constexpr MCIERROR MCIERR_FILE_ENCODING = MCIERR_BASE + 45;
 
 // Sends a command to a device (0 for MCI_OPEN). record is the address of the command's parameter
 // record, or 0 where the command needs none. Returns 0 or an error code; a command that fails
