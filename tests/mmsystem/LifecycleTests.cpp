@@ -45,20 +45,25 @@ TEST_F(DeviceLifecycle, OpensTheSoundFormatsThatLibsndfileReads)
     SF_INFO info{};
     info.samplerate = 44100;
     info.channels = 1;
-    info.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
-    SNDFILE* aiff = sf_open("sound.aiff", SFM_WRITE, &info);
-    ASSERT_NE(aiff, nullptr);
-    const std::vector<std::int16_t> samples = NoiseSamples(100, 1, 16, 2);
-    sf_writef_short(aiff, samples.data(), 100);
-    sf_close(aiff);
+    // Silence, which FLAC stores in far fewer bytes than its samples take.
+    const std::vector<std::int16_t> silence(4000, 0);
+    for (const auto& [name, format] : {std::pair{"sound.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+                                       std::pair{"sound.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16}}) {
+        info.format = format;
+        SNDFILE* file = sf_open(name, SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr) << name;
+        sf_writef_short(file, silence.data(), static_cast<sf_count_t>(silence.size()));
+        sf_close(file);
+    }
 
-    for (const char* name : {"LOUD.WAV", "sound.aiff"}) {
+    for (const auto& [name, frames] : {std::pair{"LOUD.WAV", 100u}, std::pair{"sound.aiff", 4000u},
+                                       std::pair{"sound.flac", 4000u}}) {
         SCOPED_TRACE(name);
         const MCIDEVICEID device = OpenFile(name);
         ASSERT_NE(device, 0u);
         MCI_PLAY_PARMS parms{};
         EXPECT_EQ(mciSendCommandA(device, MCI_PLAY, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&parms)), 0u);
-        EXPECT_EQ(Statistics(device).FramesPlayed, 100u);
+        EXPECT_EQ(Statistics(device).FramesPlayed, frames);
         ASSERT_EQ(Generic(device, MCI_CLOSE), 0u);
     }
     // With the device type given, the extension does not matter.

@@ -178,9 +178,12 @@ MCIERROR CheckRiffWave(int descriptor, off_t fileSize, TRiffWave& wave)
     return MCIERR_FILE_TRUNCATED;
 }
 
-// The stored width of one sample; 0 for a compressed format.
+// The stored width of one sample; 0 for a compressed format. A FLAC file names the width its
+// samples decode to, not what it stores.
 int StoredSampleBytes(int format)
 {
+    if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC)
+        return 0;
     switch (format & SF_FORMAT_SUBMASK) {
     case SF_FORMAT_PCM_S8:
     case SF_FORMAT_PCM_U8:
