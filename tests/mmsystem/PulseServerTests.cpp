@@ -3,6 +3,7 @@
 // so a recording hears what was played.
 #include "MmTestSupport.h"
 
+#include <dlfcn.h>
 #include <sndfile.h>
 
 #include <cmath>
@@ -17,6 +18,49 @@
 #include <cstring>
 #include <numbers>
 #include <thread>
+
+// This test program's own pa_stream_connect_playback and pa_stream_connect_record come before
+// libpulse's: they run the hook that a test sets (a freeze of the server, after the connection
+// and before the stream is ready), then libpulse's own.
+namespace {
+
+std::function<void()> BeforeStreamConnects;
+
+template <typename Function>
+Function Next(const char* name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+void RunStreamConnectHook()
+{
+    if (BeforeStreamConnects)
+        BeforeStreamConnects();
+}
+
+} // namespace
+
+struct pa_stream;
+struct pa_buffer_attr;
+struct pa_cvolume;
+
+extern "C" int pa_stream_connect_playback(pa_stream* stream, const char* device, const pa_buffer_attr* attributes,
+                                          int flags, const pa_cvolume* volume, pa_stream* sync)
+{
+    using TConnect = int (*)(pa_stream*, const char*, const pa_buffer_attr*, int, const pa_cvolume*, pa_stream*);
+    static const auto connect = Next<TConnect>("pa_stream_connect_playback");
+    RunStreamConnectHook();
+    return connect(stream, device, attributes, flags, volume, sync);
+}
+
+extern "C" int pa_stream_connect_record(pa_stream* stream, const char* device, const pa_buffer_attr* attributes,
+                                        int flags)
+{
+    using TConnect = int (*)(pa_stream*, const char*, const pa_buffer_attr*, int);
+    static const auto connect = Next<TConnect>("pa_stream_connect_record");
+    RunStreamConnectHook();
+    return connect(stream, device, attributes, flags);
+}
 
 namespace mmtest {
 namespace {
@@ -564,6 +608,30 @@ TEST_F(StalledServer, APlaybackFailsSoonAndNoCommandWaitsForTheServer)
     Thaw();
     ASSERT_EQ(Play(other, window), 0u) << "a server that answers again plays again";
     EXPECT_EQ(Generic(other, MCI_CLOSE), 0u);
+}
+
+// A server that stops answering once the connection stands, before the stream is ready.
+TEST_F(StalledServer, ThatStallsBeforeTheStreamIsReadyIsNotAnswering)
+{
+    WriteWaveFile("short.wav", {2, 44100, 16}, Tone(440, 0.2, 44100));
+    const MCIDEVICEID file = OpenFile("short.wav");
+    const MCIDEVICEID recording = OpenRecording();
+    for (const auto& [what, start] :
+         {std::pair<const char*, std::function<MCIERROR()>>{"play", [&] { return Play(file); }},
+          std::pair<const char*, std::function<MCIERROR()>>{"record", [&] { return Record(recording); }}}) {
+        SCOPED_TRACE(what);
+        BeforeStreamConnects = [this] { Freeze(); };
+        MCIERROR result = 0;
+        const TClock::duration took = Timed([&] { result = start(); });
+        BeforeStreamConnects = nullptr;
+        Thaw();
+        EXPECT_EQ(result, MCIERR_SERVER_NOT_ANSWERING) << ErrorText(result);
+        // The stream is waited for a second at most once the connection stands.
+        EXPECT_LT(took, 1150ms);
+        EXPECT_EQ(start(), 0u) << "a server that answers again serves again";
+    }
+    ASSERT_EQ(Generic(file, MCI_CLOSE), 0u);
+    ASSERT_EQ(Generic(recording, MCI_CLOSE), 0u);
 }
 
 TEST_F(StalledServer, ARecordingKeepsWhatTheServerDeliversOnceItRunsAgain)

@@ -229,23 +229,26 @@ protected:
         FStream = nullptr;
     }
 
-    // With the loop's lock, once the stream has been connected: waits until it is ready. A stream
-    // whose clock is read asks at once for the timing that the clock interpolates from.
-    bool AwaitReady(bool readsClock)
+    // With the loop's lock, once the stream has been connected: waits until it is ready; a server
+    // that gives no answer within the bound does not answer. A stream whose clock is read asks
+    // at once for the timing that the clock interpolates from.
+    TServerAnswer AwaitReady(bool readsClock)
     {
         pa_stream_set_state_callback(FStream, &TPulseStream::OnStreamState, this);
         const bool settled = FConnection.WaitFor([this] {
             const pa_stream_state_t state = pa_stream_get_state(FStream);
             return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
         }, ConnectBound);
-        if (!settled || pa_stream_get_state(FStream) != PA_STREAM_READY)
-            return false;
+        if (!settled)
+            return TServerAnswer::NotAnswering;
+        if (pa_stream_get_state(FStream) != PA_STREAM_READY)
+            return TServerAnswer::NoServer;
         HeardFromTheServer();
         if (readsClock)
             Probe();
         FHealthTimer = pa_context_rttime_new(FConnection.Context(), FLastHeard + Microseconds(SilenceBeforeAsking),
                                              &TPulseStream::OnHealthTimer, this);
-        return true;
+        return TServerAnswer::Connected;
     }
 
     // The loop's thread, from every callback of the server's doing.
@@ -391,9 +394,10 @@ public:
         attributes.fragsize = static_cast<std::uint32_t>(-1);
         const pa_cvolume volume = ServerVolume(WaveOutVolume.load());
         const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING);
-        if (pa_stream_connect_playback(FStream, nullptr, &attributes, flags, &volume, nullptr) < 0 ||
-            !AwaitReady(true))
+        if (pa_stream_connect_playback(FStream, nullptr, &attributes, flags, &volume, nullptr) < 0)
             return MCIERR_NO_OUTPUT_DEVICE;
+        if (const TServerAnswer ready = AwaitReady(true); ready != TServerAnswer::Connected)
+            return ConnectError(ready, MCIERR_NO_OUTPUT_DEVICE);
         TPlaybackRegistry& registry = PlaybackRegistry();
         std::lock_guard registered(registry.Mutex);
         registry.Streams.insert(this);
@@ -562,8 +566,10 @@ public:
         attributes.minreq = static_cast<std::uint32_t>(-1);
         attributes.fragsize = BytesFor(QuietFragmentMilliseconds, sampleFormat);
         // The recording's time is the wall clock's (see Finish); the stream's own is never read.
-        if (pa_stream_connect_record(FStream, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY) < 0 || !AwaitReady(false))
+        if (pa_stream_connect_record(FStream, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY) < 0)
             return MCIERR_NO_INPUT_DEVICE;
+        if (const TServerAnswer ready = AwaitReady(false); ready != TServerAnswer::Connected)
+            return ConnectError(ready, MCIERR_NO_INPUT_DEVICE);
         FStartedAt = pa_rtclock_now();
         return 0;
     }
