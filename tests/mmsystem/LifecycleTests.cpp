@@ -4,8 +4,11 @@
 
 #include <sndfile.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <thread>
 
 namespace mmtest {
 namespace {
@@ -103,6 +106,43 @@ TEST_F(DeviceLifecycle, NextDeviceTakesTheDriverTheEnvironmentNamesNow)
     ASSERT_EQ(mciSendCommandA(second, MCI_PLAY, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&parms)), 0u);
     ASSERT_EQ(Generic(second, MCI_CLOSE), 0u);
     EXPECT_TRUE(fs::exists(Scratch() / "output.raw")) << "the second playback went to the dummy driver again";
+}
+
+// Devices of several threads open and close SDL's audio at the same time: each open finds it
+// started, and the last close stops it.
+TEST_F(DeviceLifecycle, DevicesOfSeveralThreadsShareSdlsAudio)
+{
+    WriteWaveFile("sound.wav", {1, 8000, 16}, NoiseSamples(80, 1, 16, 1));
+    // At the pace of real time: SDL's disk driver at full speed does not end a device's thread
+    // while other devices run.
+    UseDiskDriver("/dev/null", Scratch() / "input.raw", false);
+    constexpr int ThreadCount = 8;
+    std::atomic<int> failures{0};
+    std::atomic<int> finished{0};
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < ThreadCount; ++thread)
+        threads.emplace_back([&] {
+            for (int round = 0; round < 6; ++round) {
+                MCI_OPEN_PARMS open{0, 0, nullptr, "sound.wav", nullptr};
+                if (mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&open)) != 0) {
+                    ++failures;
+                    continue;
+                }
+                MCI_PLAY_PARMS play{};
+                if (mciSendCommandA(open.wDeviceID, MCI_PLAY, 0, reinterpret_cast<DWORD_PTR>(&play)) != 0)
+                    ++failures;
+                MCI_GENERIC_PARMS close{};
+                mciSendCommandA(open.wDeviceID, MCI_CLOSE, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&close));
+            }
+            ++finished;
+        });
+    if (!WaitUntil([&] { return finished == ThreadCount; })) {
+        std::fprintf(stderr, "the threads hang in SDL's audio\n");
+        std::abort();
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures, 0) << "plays that found no sound output";
 }
 
 // The program may end with devices playing and recording: the exit closes them in order.
