@@ -115,20 +115,38 @@ double Frequency(const std::vector<std::int16_t>& samples, std::size_t from, std
     return crossings * static_cast<double>(rate) / static_cast<double>(count);
 }
 
-TEST_F(PulseServer, PlaybackEndsWithSuccessAfterItsDuration)
+class PlaybackEndsWithSuccess : public PulseServer, public ::testing::WithParamInterface<TEndCase> {};
+
+TEST_P(PlaybackEndsWithSuccess, AfterItsDuration)
+{
+    ExpectTheEndOnTime(GetParam(), Log);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlaybackEndsWithSuccess,
+    ::testing::Values(TEndCase{"OneSecond"}, TEndCase{"TwoSeconds", 2000},
+                      TEndCase{"OneSecondAskedForItsPosition", 1000, 0, 0, 0ms, 0ms, 0ms, 0, 20ms},
+                      TEndCase{"PausedAndResumed", 1000, 0, 0, 300ms, 400ms},
+                      TEndCase{"ResumedNearTheEnd", 1500, 0, 0, 800ms, 300ms},
+                      TEndCase{"PausedAndResumedAskedForItsPosition", 1000, 0, 0, 300ms, 400ms, 0ms, 0, 20ms},
+                      TEndCase{"FromTo", 2000, 500, 1500}, TEndCase{"FromToAskedForItsPosition", 2000, 500, 1500, 0ms, 0ms, 0ms, 0, 20ms},
+                      TEndCase{"AfterASeek", 2000, 0, 0, 0ms, 0ms, 300ms, 1000}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(PulseServer, PlaybackPlaysWithoutAnUnderrun)
 {
     WriteWaveFile("second.wav", {2, 44100, 16}, Tone(440, 1.0, 44100));
     const MCIDEVICEID device = OpenFile("second.wav");
-    const HWND window = Log.NewWindow();
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(Play(device, window), 0u);
-    ASSERT_TRUE(Log.WaitForCount(1));
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(Log.Notices()[0], (TNotice{window, MCI_NOTIFY_SUCCESSFUL, static_cast<LPARAM>(device)}));
-    EXPECT_GE(elapsed, 900ms) << "played faster than real time";
-    EXPECT_LE(elapsed, 5s);
+    MCI_PLAY_PARMS parms{};
+    ASSERT_EQ(mciSendCommandA(device, MCI_PLAY, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&parms)), 0u);
     EXPECT_EQ(Statistics(device).UnderrunFrames, 0u);
     ASSERT_EQ(Generic(device, MCI_CLOSE), 0u);
+}
+
+// The position is what has been heard, before, during and after a pause.
+TEST_F(PulseServer, ThePositionIsWhatWasHeardAroundAPause)
+{
+    ExpectThePositionIsWhatWasHeard(50ms);
 }
 
 bool ServerIsPipeWire()
@@ -141,14 +159,6 @@ bool ServerIsPipeWire()
 std::vector<std::int16_t> Level(std::int16_t value, double seconds, int rate)
 {
     return std::vector<std::int16_t>(static_cast<std::size_t>(seconds * rate) * 2, value);
-}
-
-DWORD_PTR StatusOf(MCIDEVICEID device, DWORD item)
-{
-    MCI_STATUS_PARMS parms{};
-    parms.dwItem = item;
-    EXPECT_EQ(mciSendCommandA(device, MCI_STATUS, MCI_STATUS_ITEM, reinterpret_cast<DWORD_PTR>(&parms)), 0u);
-    return parms.dwReturn;
 }
 
 // The frames of the recording whose left sample is above the threshold: first and one past last.
@@ -249,6 +259,51 @@ TEST_F(PulseServer, TheMixerListsTheProgramAndTheSoundByName)
     const std::string named = listed();
     unsetenv("PULSE_PROP_application.name");
     EXPECT_NE(named.find("application.name = \"Hostprogramm\""), std::string::npos) << named;
+}
+
+// The index of the sink input that plays the named sound, as the server lists it; -1 when none
+// does, -2 when more than one does.
+int SinkInputOf(const std::string& mediaName)
+{
+    const std::string listing = SinkInputs();
+    int found = -1;
+    int current = -1;
+    std::size_t at = 0;
+    for (std::size_t end; (end = listing.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = listing.substr(at, end - at);
+        if (line.rfind("Sink Input #", 0) == 0)
+            current = std::stoi(line.substr(12));
+        if (line.find("media.name = \"" + mediaName + "\"") != std::string::npos)
+            found = found == -1 ? current : -2;
+    }
+    return found;
+}
+
+// A seek of a playing device goes on in the stream it has: it neither needs nor opens another.
+TEST_F(PulseServer, ASeekGoesOnInTheStreamItHas)
+{
+    WriteWaveFile("seek.wav", {2, 44100, 16}, Level(8000, 2.0, 44100));
+    const MCIDEVICEID device = OpenFile("seek.wav");
+    const HWND window = Log.NewWindow();
+    ASSERT_EQ(Play(device, window), 0u);
+    ASSERT_TRUE(WaitUntil([&] { return Statistics(device).FramesPlayed > 0; }));
+    const int stream = SinkInputOf("seek.wav");
+    ASSERT_GE(stream, 0);
+    // No new stream could be opened now.
+    const std::string server = std::getenv("PULSE_SERVER");
+    setenv("PULSE_SERVER", ("unix:" + (Scratch() / "nowhere").string()).c_str(), 1);
+    MCI_SEEK_PARMS seek{0, 1500};
+    const MCIERROR result = mciSendCommandA(device, MCI_SEEK, MCI_TO | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&seek));
+    const auto sought = std::chrono::steady_clock::now();
+    setenv("PULSE_SERVER", server.c_str(), 1);
+    ASSERT_EQ(result, 0u) << ErrorText(result);
+    EXPECT_EQ(DeviceStatus(device, MCI_STATUS_MODE), MCI_MODE_PLAY);
+    EXPECT_GE(DeviceStatus(device, MCI_STATUS_POSITION), 1500u);
+    EXPECT_EQ(SinkInputOf("seek.wav"), stream) << "the same stream, and no other";
+    ASSERT_TRUE(Log.WaitForCount(1));
+    EXPECT_EQ(Log.Notices()[0], (TNotice{window, MCI_NOTIFY_SUCCESSFUL, static_cast<LPARAM>(device)}));
+    EXPECT_LE(std::chrono::steady_clock::now() - sought, 500ms + EndBound) << "the half second from the new position";
+    ASSERT_EQ(Generic(device, MCI_CLOSE), 0u);
 }
 
 // The panel closes the device on the successful notice: nothing of the sound may be cut then,
@@ -599,7 +654,7 @@ TEST_F(StalledServer, APlaybackFailsSoonAndNoCommandWaitsForTheServer)
     const TClock::duration noticed = Timed([&] { ASSERT_TRUE(Log.WaitForCount(1)); });
     EXPECT_EQ(Log.Notices()[0], (TNotice{window, MCI_NOTIFY_FAILURE, static_cast<LPARAM>(playing)}));
     EXPECT_LT(noticed, 2s) << "the failure notice comes within about a second";
-    EXPECT_EQ(StatusOf(playing, MCI_STATUS_MODE), MCI_MODE_STOP);
+    EXPECT_EQ(DeviceStatus(playing, MCI_STATUS_MODE), MCI_MODE_STOP);
     EXPECT_LT(Timed([&] { EXPECT_EQ(Generic(playing, MCI_STOP), 0u); }), 1s);
     EXPECT_LT(Timed([&] { EXPECT_EQ(Play(other), MCIERR_SERVER_NOT_ANSWERING); }), 2s) << "a bounded wait";
     EXPECT_NE(ErrorText(MCIERR_SERVER_NOT_ANSWERING).find("server"), std::string::npos);
@@ -649,10 +704,10 @@ TEST_F(StalledServer, ARecordingKeepsWhatTheServerDeliversOnceItRunsAgain)
     const TClock::duration noticed = Timed([&] { ASSERT_TRUE(Log.WaitForCount(1)); });
     EXPECT_EQ(Log.Notices()[0], (TNotice{window, MCI_NOTIFY_FAILURE, static_cast<LPARAM>(recording)}));
     EXPECT_LT(noticed, 2s) << "the failure notice comes within about a second";
-    EXPECT_EQ(StatusOf(recording, MCI_STATUS_MODE), MCI_MODE_NOT_READY);
+    EXPECT_EQ(DeviceStatus(recording, MCI_STATUS_MODE), MCI_MODE_NOT_READY);
     std::this_thread::sleep_until(frozen + 5s);
     Thaw();
-    ASSERT_TRUE(WaitUntil([&] { return StatusOf(recording, MCI_STATUS_MODE) == MCI_MODE_RECORD; }));
+    ASSERT_TRUE(WaitUntil([&] { return DeviceStatus(recording, MCI_STATUS_MODE) == MCI_MODE_RECORD; }));
     std::this_thread::sleep_until(TClock::now() + 2s);
     const TClock::time_point stopped = TClock::now();
     EXPECT_LT(Timed([&] { EXPECT_EQ(Generic(recording, MCI_STOP), 0u); }), 1s);

@@ -73,6 +73,28 @@ TEST_F(ThreadFailure, PlayFailsAndTheDeviceStaysStopped)
     ASSERT_EQ(Generic(device, MCI_CLOSE), 0u);
 }
 
+// A seek whose worker cannot start leaves the playback as it was: it goes on, and its notice comes
+// at its end.
+TEST_F(ThreadFailure, SeekFailsAndThePlaybackGoesOn)
+{
+    WriteWaveFile("sound.wav", {1, 8000, 16}, NoiseSamples(8000, 1, 16, 1));
+    const MCIDEVICEID device = OpenFile("sound.wav");
+    const HWND window = Log.NewWindow();
+    ASSERT_EQ(Play(device, window), 0u);
+    ASSERT_TRUE(WaitUntil([&] { return DeviceStatus(device, MCI_STATUS_POSITION) > 0; }));
+    RefuseWorkers = true;
+    MCI_SEEK_PARMS seek{0, 100};
+    EXPECT_EQ(mciSendCommandA(device, MCI_SEEK, MCI_TO | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&seek)), MCIERR_OUT_OF_RESOURCES);
+    RefuseWorkers = false;
+    EXPECT_EQ(Mode(device), MCI_MODE_PLAY);
+    const DWORD_PTR position = DeviceStatus(device, MCI_STATUS_POSITION);
+    EXPECT_TRUE(WaitUntil([&] { return DeviceStatus(device, MCI_STATUS_POSITION) > position; })) << "it plays on";
+    ASSERT_TRUE(Log.WaitForCount(1));
+    EXPECT_EQ(Log.Notices()[0], (TNotice{window, MCI_NOTIFY_SUCCESSFUL, static_cast<LPARAM>(device)}));
+    EXPECT_EQ(DeviceStatus(device, MCI_STATUS_POSITION), 1000u);
+    ASSERT_EQ(Generic(device, MCI_CLOSE), 0u);
+}
+
 TEST_F(ThreadFailure, RecordFailsAndTheRecordingStaysEmpty)
 {
     const MCIDEVICEID device = OpenRecording();

@@ -184,6 +184,19 @@ public:
     void Write(const std::int16_t* frames, std::size_t count) override { FRing.Write(frames, count); }
     void Start() override { FDevice.SetPaused(false); }
     void Pause() override { FDevice.SetPaused(true); }
+
+    void Restart() override
+    {
+        // Once paused, the callback does not run until the next Start.
+        FDevice.SetPaused(true);
+        FRing.Reset();
+        FDraining.store(false, std::memory_order_relaxed);
+        FEnded.store(false, std::memory_order_relaxed);
+        FSilentBuffers = 0;
+        FHanded.store(0, std::memory_order_relaxed);
+        FUnderruns.store(0, std::memory_order_relaxed);
+    }
+
     void Drain() override { FDraining.store(true, std::memory_order_release); }
     bool Ended() override { return FEnded.load(std::memory_order_acquire); }
     bool Failed() override { return FDevice.Lost(); }
@@ -238,7 +251,7 @@ private:
     const int FRate;
     std::atomic<bool> FDraining{false};
     std::atomic<bool> FEnded{false};
-    int FSilentBuffers = 0; // the callback's
+    int FSilentBuffers = 0; // the callback's, and Restart's while the callback does not run
     std::atomic<std::uint64_t> FHanded{0};
     std::atomic<std::uint64_t> FUnderruns{0};
     // Last: closed first, so that the callback never runs on a part-destroyed stream.
