@@ -2,8 +2,8 @@
 // with a null sink that the test fixture starts (PULSE_SERVER names it). Its monitor is the default source,
 // so a recording hears what was played.
 #include "MmTestSupport.h"
+#include "PulseInterposers.h"
 
-#include <dlfcn.h>
 #include <sndfile.h>
 
 #include <cmath>
@@ -18,49 +18,6 @@
 #include <cstring>
 #include <numbers>
 #include <thread>
-
-// This test program's own pa_stream_connect_playback and pa_stream_connect_record come before
-// libpulse's: they run the hook that a test sets (a freeze of the server, after the connection
-// and before the stream is ready), then libpulse's own.
-namespace {
-
-std::function<void()> BeforeStreamConnects;
-
-template <typename Function>
-Function Next(const char* name)
-{
-    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-}
-
-void RunStreamConnectHook()
-{
-    if (BeforeStreamConnects)
-        BeforeStreamConnects();
-}
-
-} // namespace
-
-struct pa_stream;
-struct pa_buffer_attr;
-struct pa_cvolume;
-
-extern "C" int pa_stream_connect_playback(pa_stream* stream, const char* device, const pa_buffer_attr* attributes,
-                                          int flags, const pa_cvolume* volume, pa_stream* sync)
-{
-    using TConnect = int (*)(pa_stream*, const char*, const pa_buffer_attr*, int, const pa_cvolume*, pa_stream*);
-    static const auto connect = Next<TConnect>("pa_stream_connect_playback");
-    RunStreamConnectHook();
-    return connect(stream, device, attributes, flags, volume, sync);
-}
-
-extern "C" int pa_stream_connect_record(pa_stream* stream, const char* device, const pa_buffer_attr* attributes,
-                                        int flags)
-{
-    using TConnect = int (*)(pa_stream*, const char*, const pa_buffer_attr*, int);
-    static const auto connect = Next<TConnect>("pa_stream_connect_record");
-    RunStreamConnectHook();
-    return connect(stream, device, attributes, flags);
-}
 
 namespace mmtest {
 namespace {
@@ -304,6 +261,106 @@ TEST_F(PulseServer, ASeekGoesOnInTheStreamItHas)
     EXPECT_EQ(Log.Notices()[0], (TNotice{window, MCI_NOTIFY_SUCCESSFUL, static_cast<LPARAM>(device)}));
     EXPECT_LE(std::chrono::steady_clock::now() - sought, 500ms + EndBound) << "the half second from the new position";
     ASSERT_EQ(Generic(device, MCI_CLOSE), 0u);
+}
+
+// A request that the server refuses, or that libpulse cannot send: a playback or a recording
+// that cannot go on ends with a failure notice and stops, soon.
+struct TRefusedCase {
+    const char* Name;
+    TRefusal Refusal;
+    bool Recording = false;
+    bool Pause = false; // the refusal meets a pause
+};
+
+void PrintTo(const TRefusedCase& c, std::ostream* out) { *out << c.Name; }
+
+class RefusedRequest : public PulseServer, public ::testing::WithParamInterface<TRefusedCase> {
+protected:
+    void TearDown() override
+    {
+        Refusals = 0;
+        PulseServer::TearDown();
+    }
+};
+
+TEST_P(RefusedRequest, EndsThePlaybackOrRecordingWithAFailureNotice)
+{
+    using TClock = std::chrono::steady_clock;
+    const TRefusedCase& c = GetParam();
+    const int rate = 44100;
+    // A drain is asked for at once when the whole sound fits into the server's buffer.
+    WriteWaveFile("sound.wav", {2, rate, 16}, Level(8000, c.Refusal == RefuseDrain ? 0.5 : 5.0, rate));
+    const MCIDEVICEID device = c.Recording ? OpenRecording() : OpenFile("sound.wav");
+    if (c.Recording) {
+        ASSERT_EQ(SetFormat(device, 2, rate, 16), 0u);
+    }
+    const HWND window = Log.NewWindow();
+    if (c.Refusal == RefuseDrain)
+        Refusals = c.Refusal;
+    ASSERT_EQ(c.Recording ? Record(device, window) : Play(device, window), 0u);
+    ASSERT_TRUE(WaitUntil([&] {
+        const MCI_WAVE_STATISTICS statistics = Statistics(device);
+        return statistics.FramesPlayed + statistics.FramesRecorded > 0;
+    }));
+    const TClock::time_point refused = TClock::now();
+    Refusals = c.Refusal;
+    if (c.Pause) {
+        ASSERT_EQ(Generic(device, MCI_PAUSE), 0u);
+    }
+    ASSERT_TRUE(Log.WaitForCount(1));
+    const TClock::duration noticed = TClock::now() - refused;
+    Refusals = 0;
+    EXPECT_EQ(Log.Notices()[0], (TNotice{window, MCI_NOTIFY_FAILURE, static_cast<LPARAM>(device)}));
+    // A playback is asked for more every 400 ms, a recording gets a piece every 400 ms at most.
+    EXPECT_LE(noticed, c.Refusal == RefuseDrain ? 500ms + EndBound : 400ms + EndBound);
+    EXPECT_EQ(DeviceStatus(device, MCI_STATUS_MODE), MCI_MODE_STOP);
+    ASSERT_EQ(Generic(device, MCI_CLOSE), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, RefusedRequest,
+    ::testing::Values(TRefusedCase{"Write", RefuseWrite}, TRefusedCase{"Cork", RefuseCork, false, true},
+                      TRefusedCase{"Drain", RefuseDrain}, TRefusedCase{"Peek", RefusePeek, true}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A volume that the server refuses for a running playback is reported; the next one it takes.
+TEST_F(PulseServer, ARefusedVolumeIsReported)
+{
+    WriteWaveFile("level.wav", {2, 44100, 16}, Level(8000, 2.0, 44100));
+    const MCIDEVICEID device = OpenFile("level.wav");
+    ASSERT_EQ(Play(device), 0u);
+    Refusals = RefuseVolume;
+    EXPECT_EQ(waveOutSetVolume(0, 0x40004000), MMSYSERR_ERROR);
+    Refusals = 0;
+    EXPECT_EQ(waveOutSetVolume(0, 0x40004000), MMSYSERR_NOERROR);
+    ASSERT_EQ(Generic(device, MCI_CLOSE), 0u);
+    EXPECT_EQ(waveOutSetVolume(0, 0xFFFFFFFF), MMSYSERR_NOERROR) << "no playback runs";
+}
+
+// A recording whose server will not hand over short pieces keeps every frame up to its stop.
+TEST_F(PulseServer, ARecordingInLargePiecesKeepsItsEnd)
+{
+    using TClock = std::chrono::steady_clock;
+    const int rate = 44100;
+    Refusals = RefuseBufferAttr;
+    const MCIDEVICEID recording = OpenRecording();
+    ASSERT_EQ(SetFormat(recording, 2, rate, 16), 0u);
+    ASSERT_EQ(Record(recording), 0u);
+    const TClock::time_point started = TClock::now();
+    EXPECT_EQ(DeviceStatus(recording, MCI_STATUS_MODE), MCI_MODE_RECORD);
+    DeviceStatus(recording, MCI_STATUS_LENGTH); // asks for short pieces
+    std::this_thread::sleep_until(started + 1s);
+    const TClock::time_point stopping = TClock::now();
+    ASSERT_EQ(Generic(recording, MCI_STOP), 0u);
+    Refusals = 0;
+    ASSERT_EQ(Save(recording, "large.wav"), 0u);
+    ASSERT_EQ(Generic(recording, MCI_CLOSE), 0u);
+    SF_INFO info{};
+    SNDFILE* file = sf_open("large.wav", SFM_READ, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    sf_close(file);
+    const double ran = std::chrono::duration<double>(stopping - started).count();
+    EXPECT_NEAR(static_cast<double>(info.frames) / rate, ran, 0.02) << "the recording ran for " << ran << " s";
 }
 
 // The panel closes the device on the successful notice: nothing of the sound may be cut then,

@@ -41,6 +41,8 @@ constexpr std::chrono::milliseconds TimingRefreshInterval = 1000ms;
 constexpr std::uint32_t QuietFragmentMilliseconds = 400;
 // A recording's pieces once its level or length is asked for, and while it stops.
 constexpr std::uint32_t LiveFragmentMilliseconds = 25;
+// A stop of a recording that the server keeps to large pieces waits this long for the last one.
+constexpr std::chrono::milliseconds LargePieceBound = 500ms;
 // The end of a playback comes this much after the server's account of its last frame.
 constexpr std::chrono::milliseconds EndMargin = 5ms;
 constexpr int OutputChannels = 2;
@@ -936,7 +938,8 @@ public:
             taken, (pa_rtclock_now() - FStartedAt) * FFormat.SamplesPerSec / PA_USEC_PER_SEC);
         FLimit = due;
         GoLive();
-        FConnection.WaitFor([&] { return FCaptured.Taken() >= due || Lost() || Refused(); }, bound);
+        FConnection.WaitFor([&] { return FCaptured.Taken() >= due || Lost() || Refused(); },
+                            FLiveRefused ? std::max(bound, LargePieceBound) : bound);
         FLimit = FCaptured.Taken();
         FConnection.Wake().Notify();
         return FLimit;
@@ -979,7 +982,8 @@ private:
     }
 
     // With the loop's lock: from now on the server hands over what it has captured at once. A
-    // server that refuses goes on in the large pieces, and is not asked again.
+    // server that refuses goes on in the large pieces, is not asked again, and a stop waits for
+    // its last piece.
     void GoLive()
     {
         if (FLive || Lost())
@@ -987,14 +991,17 @@ private:
         FLive = true;
         pa_buffer_attr attributes = *pa_stream_get_buffer_attr(FStream);
         attributes.fragsize = BytesFor(LiveFragmentMilliseconds, *pa_stream_get_sample_spec(FStream));
-        FGoingLive.Begin(pa_stream_set_buffer_attr(FStream, &attributes, &TPulseInputStream::OnLive, this));
+        if (!FGoingLive.Begin(pa_stream_set_buffer_attr(FStream, &attributes, &TPulseInputStream::OnLive, this)))
+            FLiveRefused = true;
     }
 
-    static void OnLive(pa_stream*, int, void* userdata)
+    static void OnLive(pa_stream*, int success, void* userdata)
     {
         auto* self = static_cast<TPulseInputStream*>(userdata);
         self->FGoingLive.Answered();
         self->FStall.Heard();
+        if (!success)
+            self->FLiveRefused = true;
     }
 
     // Frames beyond the limit were captured after the stop.
@@ -1010,7 +1017,8 @@ private:
     TRequest FGoingLive;
     std::uint64_t FLimit = ~std::uint64_t{0}; // the loop's lock: the most frames taken
     pa_usec_t FStartedAt = 0;
-    bool FLive = false; // the loop's lock
+    bool FLive = false;        // the loop's lock
+    bool FLiveRefused = false; // the loop's lock
 };
 
 } // namespace
