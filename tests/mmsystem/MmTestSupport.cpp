@@ -332,11 +332,21 @@ void ExpectTheEndOnTime(const TEndCase& c, TNoticeLog& log)
     const HWND window = log.NewWindow();
     const std::size_t count = log.Notices().size() + 1;
     const bool range = c.To != 0;
-    const TClock::time_point start = TClock::now();
-    ASSERT_EQ(Play(device, window, range ? MCI_FROM | MCI_TO : 0, c.From, c.To), 0u);
-    const TClock::time_point played = TClock::now();
     const int from = static_cast<int>(c.From);
     const int to = range ? static_cast<int>(c.To) : c.Milliseconds;
+    const DWORD flags = range ? MCI_FROM | MCI_TO : 0;
+    const auto ms = [](TClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    const TClock::time_point start = TClock::now();
+    if (c.Wait) {
+        ASSERT_EQ(Play(device, nullptr, flags | MCI_WAIT, c.From, c.To), 0u);
+        const TClock::duration returned = TClock::now() - start;
+        EXPECT_GE(returned, Ms(to - from)) << "returned after " << ms(returned) << " ms";
+        EXPECT_LE(returned, Ms(to - from) + EndBound) << "returned after " << ms(returned) << " ms";
+        ASSERT_EQ(Generic(device, MCI_CLOSE), 0u);
+        return;
+    }
+    ASSERT_EQ(Play(device, window, flags, c.From, c.To), 0u);
+    const TClock::time_point played = TClock::now();
     // Relative to the play's call: when the last frame is heard, at the earliest and the latest.
     TSpan end{Ms(to - from), (played - start) + Ms(to - from)};
     TClock::time_point nextPoll = start + c.PollEvery;
@@ -371,7 +381,6 @@ void ExpectTheEndOnTime(const TEndCase& c, TNoticeLog& log)
     const TClock::duration noticed = TClock::now() - start;
     ASSERT_EQ(log.Notices().size(), count) << "no notice";
     EXPECT_EQ(log.Notices().back(), (TNotice{window, MCI_NOTIFY_SUCCESSFUL, static_cast<LPARAM>(device)}));
-    const auto ms = [](TClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     EXPECT_GE(noticed, end.Earliest) << "the notice came " << ms(noticed) << " ms after the play, before the sound's end at "
                                      << ms(end.Earliest) << " ms";
     EXPECT_LE(noticed, end.Latest + EndBound) << "the notice came " << ms(noticed) << " ms after the play; the sound ended by "

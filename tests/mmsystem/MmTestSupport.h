@@ -147,11 +147,12 @@ struct TEndCase {
     std::chrono::milliseconds SeekAt{0}; // 0: no seek
     DWORD SeekTo = 0;
     std::chrono::milliseconds PollEvery{0}; // 0: no status queries
+    bool Wait = false;                      // MCI_WAIT instead of a notice, and nothing done meanwhile
 };
 void PrintTo(const TEndCase& c, std::ostream* out);
 
-// Plays the case and checks when its successful notice comes: no sooner than the sound takes to
-// be heard (the pause included), and at most EndBound later.
+// Plays the case and checks when its successful notice comes (or MCI_PLAY with MCI_WAIT returns):
+// no sooner than the sound takes to be heard (the pause included), and at most EndBound later.
 void ExpectTheEndOnTime(const TEndCase& c, TNoticeLog& log);
 
 // The position (milliseconds) of a playback paused and resumed: what has been heard, in every

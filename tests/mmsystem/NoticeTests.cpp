@@ -194,7 +194,8 @@ TEST_P(PlaybackEndsWithSuccess, AfterItsDuration)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlaybackEndsWithSuccess,
-    ::testing::Values(TEndCase{"OneSecond"}, TEndCase{"OneSecondAskedForItsPosition", 1000, 0, 0, 0ms, 0ms, 0ms, 0, 20ms},
+    ::testing::Values(TEndCase{"OneSecond"}, TEndCase{"OneSecondWithWait", 1000, 0, 0, 0ms, 0ms, 0ms, 0, 0ms, true},
+                      TEndCase{"OneSecondAskedForItsPosition", 1000, 0, 0, 0ms, 0ms, 0ms, 0, 20ms},
                       TEndCase{"PausedAndResumed", 1000, 0, 0, 300ms, 400ms}, TEndCase{"FromTo", 2000, 500, 1500},
                       TEndCase{"AfterASeek", 2000, 0, 0, 0ms, 0ms, 300ms, 1000}),
     [](const auto& info) { return std::string(info.param.Name); });

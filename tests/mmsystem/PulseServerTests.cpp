@@ -81,12 +81,15 @@ TEST_P(PlaybackEndsWithSuccess, AfterItsDuration)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlaybackEndsWithSuccess,
-    ::testing::Values(TEndCase{"OneSecond"}, TEndCase{"TwoSeconds", 2000},
+    ::testing::Values(TEndCase{"OneSecond"}, TEndCase{"OneSecondWithWait", 1000, 0, 0, 0ms, 0ms, 0ms, 0, 0ms, true},
+                      TEndCase{"TwoSeconds", 2000},
                       TEndCase{"OneSecondAskedForItsPosition", 1000, 0, 0, 0ms, 0ms, 0ms, 0, 20ms},
                       TEndCase{"PausedAndResumed", 1000, 0, 0, 300ms, 400ms},
                       TEndCase{"ResumedNearTheEnd", 1500, 0, 0, 800ms, 300ms},
                       TEndCase{"PausedAndResumedAskedForItsPosition", 1000, 0, 0, 300ms, 400ms, 0ms, 0, 20ms},
-                      TEndCase{"FromTo", 2000, 500, 1500}, TEndCase{"FromToAskedForItsPosition", 2000, 500, 1500, 0ms, 0ms, 0ms, 0, 20ms},
+                      TEndCase{"FromTo", 2000, 500, 1500},
+                      TEndCase{"FromToWithWait", 2000, 500, 1500, 0ms, 0ms, 0ms, 0, 0ms, true},
+                      TEndCase{"FromToAskedForItsPosition", 2000, 500, 1500, 0ms, 0ms, 0ms, 0, 20ms},
                       TEndCase{"AfterASeek", 2000, 0, 0, 0ms, 0ms, 300ms, 1000}),
     [](const auto& info) { return std::string(info.param.Name); });
 
@@ -628,7 +631,10 @@ TEST_P(LostServer, PostsFailureToThePendingNotice)
         return statistics.FramesPlayed + statistics.FramesRecorded > 0;
     }));
     ASSERT_EQ(RunServerScript("stop " + folder), 0);
+    // The server is gone once the script returns; its clients hear of it at once.
+    const auto stopped = std::chrono::steady_clock::now();
     ASSERT_TRUE(Log.WaitForCount(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, 100ms) << "the failure notice comes at once";
     EXPECT_EQ(Log.Notices()[0], (TNotice{window, MCI_NOTIFY_FAILURE, static_cast<LPARAM>(device)}));
     ASSERT_EQ(Generic(device, MCI_CLOSE), 0u);
     setenv("PULSE_SERVER", previous.c_str(), 1);
@@ -684,6 +690,15 @@ protected:
     void Freeze() { Signal(SIGSTOP); }
     void Thaw() { Signal(SIGCONT); }
 
+    // A server that has not answered for 900 ms counts as stalled: its stall is noticed within a
+    // second of its freeze. No command waits longer than a second for the server, and one that
+    // waits for nothing of the server's returns at once.
+    static constexpr std::chrono::milliseconds StallNoticed{1000};
+    static constexpr std::chrono::milliseconds ServerBound{1000};
+    static constexpr std::chrono::milliseconds AtOnce{100};
+    // A recording's stop waits up to 90 ms for the frames still on their way.
+    static constexpr std::chrono::milliseconds FramesOnTheirWay{90};
+
     // Runs the command and tells how long it took.
     static TClock::duration Timed(const std::function<void()>& command)
     {
@@ -710,12 +725,13 @@ TEST_F(StalledServer, APlaybackFailsSoonAndNoCommandWaitsForTheServer)
     Freeze();
     const TClock::duration noticed = Timed([&] { ASSERT_TRUE(Log.WaitForCount(1)); });
     EXPECT_EQ(Log.Notices()[0], (TNotice{window, MCI_NOTIFY_FAILURE, static_cast<LPARAM>(playing)}));
-    EXPECT_LT(noticed, 2s) << "the failure notice comes within about a second";
+    EXPECT_LT(noticed, StallNoticed) << "the failure notice comes within a second";
     EXPECT_EQ(DeviceStatus(playing, MCI_STATUS_MODE), MCI_MODE_STOP);
-    EXPECT_LT(Timed([&] { EXPECT_EQ(Generic(playing, MCI_STOP), 0u); }), 1s);
-    EXPECT_LT(Timed([&] { EXPECT_EQ(Play(other), MCIERR_SERVER_NOT_ANSWERING); }), 2s) << "a bounded wait";
+    EXPECT_LT(Timed([&] { EXPECT_EQ(Generic(playing, MCI_STOP), 0u); }), AtOnce);
+    // The connection is waited for, and nothing more.
+    EXPECT_LT(Timed([&] { EXPECT_EQ(Play(other), MCIERR_SERVER_NOT_ANSWERING); }), ServerBound + AtOnce);
     EXPECT_NE(ErrorText(MCIERR_SERVER_NOT_ANSWERING).find("server"), std::string::npos);
-    EXPECT_LT(Timed([&] { EXPECT_EQ(Generic(playing, MCI_CLOSE), 0u); }), 1s);
+    EXPECT_LT(Timed([&] { EXPECT_EQ(Generic(playing, MCI_CLOSE), 0u); }), AtOnce);
 
     Thaw();
     ASSERT_EQ(Play(other, window), 0u) << "a server that answers again plays again";
@@ -738,8 +754,8 @@ TEST_F(StalledServer, ThatStallsBeforeTheStreamIsReadyIsNotAnswering)
         BeforeStreamConnects = nullptr;
         Thaw();
         EXPECT_EQ(result, MCIERR_SERVER_NOT_ANSWERING) << ErrorText(result);
-        // The stream is waited for a second at most once the connection stands.
-        EXPECT_LT(took, 1150ms);
+        // The stream is waited for, once the connection stands, and nothing more.
+        EXPECT_LT(took, ServerBound + AtOnce);
         EXPECT_EQ(start(), 0u) << "a server that answers again serves again";
     }
     ASSERT_EQ(Generic(file, MCI_CLOSE), 0u);
@@ -760,14 +776,14 @@ TEST_F(StalledServer, ARecordingKeepsWhatTheServerDeliversOnceItRunsAgain)
     const TClock::time_point frozen = TClock::now();
     const TClock::duration noticed = Timed([&] { ASSERT_TRUE(Log.WaitForCount(1)); });
     EXPECT_EQ(Log.Notices()[0], (TNotice{window, MCI_NOTIFY_FAILURE, static_cast<LPARAM>(recording)}));
-    EXPECT_LT(noticed, 2s) << "the failure notice comes within about a second";
+    EXPECT_LT(noticed, StallNoticed) << "the failure notice comes within a second";
     EXPECT_EQ(DeviceStatus(recording, MCI_STATUS_MODE), MCI_MODE_NOT_READY);
     std::this_thread::sleep_until(frozen + 5s);
     Thaw();
     ASSERT_TRUE(WaitUntil([&] { return DeviceStatus(recording, MCI_STATUS_MODE) == MCI_MODE_RECORD; }));
     std::this_thread::sleep_until(TClock::now() + 2s);
     const TClock::time_point stopped = TClock::now();
-    EXPECT_LT(Timed([&] { EXPECT_EQ(Generic(recording, MCI_STOP), 0u); }), 1s);
+    EXPECT_LT(Timed([&] { EXPECT_EQ(Generic(recording, MCI_STOP), 0u); }), FramesOnTheirWay + AtOnce);
     EXPECT_EQ(Statistics(recording).LostFrames, 0u);
     ASSERT_EQ(Save(recording, "across.wav"), 0u);
     ASSERT_EQ(Generic(recording, MCI_CLOSE), 0u);
