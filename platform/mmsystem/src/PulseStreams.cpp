@@ -544,10 +544,11 @@ public:
     }
     std::uint64_t Written() const { return FWritten; }
 
+    // A read index that a cork made old still tells, carried forward to the cork, what was heard.
     std::uint64_t Heard(pa_stream* stream)
     {
         const pa_timing_info* info = pa_stream_get_timing_info(stream);
-        if (info == nullptr || info->read_index_corrupt)
+        if (info == nullptr)
             return FHeard;
         if (!FBase) {
             if (info->write_index_corrupt)
@@ -708,10 +709,13 @@ public:
         Cork(false);
     }
 
+    // The position of a paused stream is where the cork holds the sound: its timing is waited for.
     void Pause() override
     {
         TMainloopLock lock(Loop());
         Cork(true);
+        if (!FStall.Stalled())
+            FConnection.WaitFor([this] { return !FTiming.Pending(); }, ConnectBound);
     }
 
     void Restart() override
@@ -721,11 +725,12 @@ public:
         FDraining = false;
         FUnderflowSince = 0;
         FUnderruns.store(0, std::memory_order_relaxed);
-        Cork(true);
         if (!FRequests.Begin(pa_stream_flush(FStream, &TPulseOutputStream::OnDone, this)))
             Refuse();
         FClock.Restart();
-        AskForTiming();
+        // The timing that tells where the run begins is asked for after the flush.
+        FTiming.Cancel();
+        Cork(true);
     }
 
     void Drain() override
@@ -831,6 +836,7 @@ private:
         auto* self = static_cast<TPulseOutputStream*>(userdata);
         self->FTiming.Answered();
         self->FStall.Heard();
+        self->FConnection.Signal();
     }
 
     static void OnVolumeAnswer(pa_context*, int success, void* userdata)
