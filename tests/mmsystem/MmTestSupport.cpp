@@ -438,8 +438,10 @@ void ExpectThePositionIsWhatWasHeard(std::chrono::milliseconds tolerance)
 } // namespace mmtest
 
 // Under LeakSanitizer: SDL 2.26's PulseAudio backend drops some of the libpulse operations it
-// starts (device lookups at start and on hot-plug), which leaks a few bytes inside libpulse.
+// starts (device lookups at start and on hot-plug), which leaks a few bytes inside libpulse; and
+// SDL 2.26 keeps thread-local data for every thread that calls into it, which it frees for its
+// own threads only (a test's threads that open devices leave theirs).
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libpulse.so\n";
+    return "leak:libpulse.so\nleak:libSDL2-2.0.so\n";
 }

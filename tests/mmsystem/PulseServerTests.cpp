@@ -565,8 +565,8 @@ class ProgramEnd : public PulseServer, public ::testing::WithParamInterface<TExi
 
 TEST_P(ProgramEnd, EndsCleanlyWithADeviceStillOpen)
 {
-    // A fork of this process as it is, with the test's files; no thread runs here to fork.
-    GTEST_FLAG_SET(death_test_style, "fast");
+    // A new run of this program: libpulse does not serve the fork of a process that used it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     WriteWaveFile("sound.wav", {2, 44100, 16}, Tone(440, 2, 44100));
     EXPECT_EXIT(
         {
@@ -574,6 +574,10 @@ TEST_P(ProgramEnd, EndsCleanlyWithADeviceStillOpen)
             std::exit(GetParam().Start(log.NewWindow()) ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+    // The new run made its folder in this test's folder for temporary files, and ended without
+    // removing it.
+    for (const std::string& entry : FolderEntries(TempFolder()))
+        fs::remove_all(TempFolder() / entry);
 }
 
 INSTANTIATE_TEST_SUITE_P(
