@@ -72,7 +72,8 @@ private:
         std::condition_variable Released;
         bool Go = false;            // ReleaseMutex
         std::atomic<bool> StopRequested{false};
-        // Pause and the worker's first start of the stream, one after the other.
+        // Pause and the worker's first start of the stream, one after the other; taken before
+        // the output's own locks.
         std::mutex StartMutex;
         std::atomic<bool> Paused{false};
         bool Started = false;
