@@ -5,7 +5,9 @@
 //   tonwerk_sound_client record SECONDS FILE   record 44.1 kHz 16-bit stereo, stop, save, close
 //   tonwerk_sound_client latency FILE COUNT    how long MCI_STOP, MCI_PAUSE and MCI_CLOSE take to
 //                                              return during a playback of FILE and during a
-//                                              recording, COUNT times each
+//                                              recording, COUNT times each; and MCI_SEEK during
+//                                              a playback, COUNT seeks in a row as a drag of the
+//                                              position track bar makes them
 //   tonwerk_sound_client recover               the search for takes that killed recordings left
 //                                              behind, as a program's first device open runs it
 //
@@ -226,6 +228,42 @@ double TimeOnce(const TSituation& situation, const TTimedCommand& timed, const s
     return Milliseconds(span);
 }
 
+// Seeks of one playback in a row, SeekInterval apart, each to another place, as a drag does.
+constexpr auto SeekInterval = 50ms;
+
+std::vector<double> TimeSeeks(const std::string& file, int count)
+{
+    TNoticeWindow window;
+    const MCIDEVICEID device = StartPlayback(file, window);
+    ServeMessagesFor(IntoTheSound);
+    if (Mode(device) != MCI_MODE_PLAY)
+        throw std::runtime_error("the playback did not run");
+    std::vector<double> spans;
+    for (int i = 0; i < count; ++i) {
+        MCI_SEEK_PARMS parms{};
+        parms.dwTo = static_cast<DWORD>(1000 + 100 * (i % 20));
+        const auto start = Clock::now();
+        const MCIERROR result = mciSendCommandA(device, MCI_SEEK, MCI_TO | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&parms));
+        spans.push_back(Milliseconds(Clock::now() - start));
+        Check(result, "seek");
+        if (Mode(device) != MCI_MODE_PLAY)
+            throw std::runtime_error("the playback did not go on after a seek");
+        ServeMessagesFor(SeekInterval);
+    }
+    Generic(device, MCI_CLOSE, "close");
+    return spans;
+}
+
+void PrintSpread(const char* during, const char* command, std::vector<double> spans)
+{
+    std::sort(spans.begin(), spans.end());
+    const std::size_t middle = spans.size() / 2;
+    const double median = spans.size() % 2 == 1 ? spans[middle] : (spans[middle - 1] + spans[middle]) / 2;
+    std::printf("during=%s command=%s count=%zu min_ms=%.2f median_ms=%.2f max_ms=%.2f\n", during, command, spans.size(),
+                spans.front(), median, spans.back());
+    std::fflush(stdout);
+}
+
 int MeasureLatency(const std::string& file, int count)
 {
     static const TSituation situations[] = {{"playback", MCI_MODE_PLAY, StartPlayback},
@@ -236,14 +274,10 @@ int MeasureLatency(const std::string& file, int count)
             std::vector<double> spans;
             for (int i = 0; i < count; ++i)
                 spans.push_back(TimeOnce(situation, command, file));
-            std::sort(spans.begin(), spans.end());
-            const std::size_t middle = spans.size() / 2;
-            const double median = spans.size() % 2 == 1 ? spans[middle] : (spans[middle - 1] + spans[middle]) / 2;
-            std::printf("during=%s command=%s count=%d min_ms=%.2f median_ms=%.2f max_ms=%.2f\n", situation.Name,
-                        command.Name, count, spans.front(), median, spans.back());
-            std::fflush(stdout);
+            PrintSpread(situation.Name, command.Name, spans);
         }
     }
+    PrintSpread("playback", "seek", TimeSeeks(file, count));
     return 0;
 }
 

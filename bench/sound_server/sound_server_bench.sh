@@ -4,8 +4,10 @@
 #   1. broken playbacks of a 6-second tone with every core busy (monitor recorded with parec)
 #   2. processor time per audio second of playback (against paplay) and of recording (against parec,
 #      and parecord writing a wave file), and of a recording what a 1 s run costs and what each
-#      further second adds
-#   3. how long MCI_STOP, MCI_PAUSE and MCI_CLOSE take to return during a playback and a recording
+#      further second adds; and when the successful notice of the 6 s playback comes, against the
+#      end of paplay's run
+#   3. how long MCI_STOP, MCI_PAUSE and MCI_CLOSE take to return during a playback and a recording,
+#      and MCI_SEEK during a playback (20 seeks in a row, as a drag of the position track bar)
 #   4. how much of a 0.5-second tone is heard when the device is closed on its successful notice
 #
 #   sound_server_bench.sh [BUILD_DIR]     BUILD_DIR: a configured and built tree (default build/ci)
@@ -203,7 +205,7 @@ peer_records() {
 }
 
 bench_cpu() {
-    local -A cpu=() audio=()
+    local -A cpu=() audio=() late=()
     local i line backend seconds
     echo "## processor time, $pairs pairs"
     for i in $(seq "$pairs"); do
@@ -212,11 +214,13 @@ bench_cpu() {
             echo "pair $i $backend play: $line"
             cpu[play_$backend]+="$(value cpu_s "$line") "
             audio[play_$backend]+="6 "
+            late[$backend]+="$(awk -v n="$(value notice_ms "$line")" 'BEGIN { print n - 6000 }')"$'\n'
         done
         line=$(timed -- paplay "$work/tone6.wav")
         echo "pair $i paplay: $line"
         cpu[paplay]+="$(value cpu_s "$line") "
         audio[paplay]+="6 "
+        late[paplay]+="$(awk -v w="$(value wall_s "$line")" 'BEGIN { print 1000 * w - 6000 }')"$'\n'
 
         # A long and a short recording: what the short one costs is mostly the program's start,
         # the stream's set-up, the stop and the save.
@@ -232,14 +236,17 @@ bench_cpu() {
         # The same peer writing a wave file, as the library does (its header takes 44 bytes).
         peer_records parecord 6 "$work/parecord.wav" 44 --file-format=wav
     done
-    local plays=() records=() shorts=() further=()
+    local plays=() records=() shorts=() further=() ends=()
     for backend in "${backends[@]}"; do
+        ends+=("$(spread <<<"${late[$backend]%$'\n'}")")
         plays+=("$(per_second "${cpu[play_$backend]}" "${audio[play_$backend]}")")
         records+=("$(per_second "${cpu[record6_$backend]}" "${audio[record6_$backend]}")")
         shorts+=("$(mean_ms "${cpu[record1_$backend]}")")
         further+=("$(per_further_second "${cpu[record6_$backend]}" "${audio[record6_$backend]}" \
             "${cpu[record1_$backend]}" "${audio[record1_$backend]}")")
     done
+    row "the end of a 6 s tone: ms past 6 s, min / median / max (library: MCI_PLAY to its notice; paplay: its run)" \
+        "$(spread <<<"${late[paplay]%$'\n'}")" no "${ends[@]}"
     row "playback: processor ms per audio second (peer paplay)" "$(per_second "${cpu[paplay]}" "${audio[paplay]}")" yes "${plays[@]}"
     row "recording: processor ms per audio second (peer parec)" "$(per_second "${cpu[parec6]}" "${audio[parec6]}")" yes "${records[@]}"
     row "the same, a 1 s recording: processor ms of the whole run" "$(mean_ms "${cpu[parec1]}")" yes "${shorts[@]}"

@@ -4,8 +4,11 @@
 
 #include <sndfile.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <thread>
 
 namespace mmtest {
 namespace {
@@ -45,20 +48,25 @@ TEST_F(DeviceLifecycle, OpensTheSoundFormatsThatLibsndfileReads)
     SF_INFO info{};
     info.samplerate = 44100;
     info.channels = 1;
-    info.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
-    SNDFILE* aiff = sf_open("sound.aiff", SFM_WRITE, &info);
-    ASSERT_NE(aiff, nullptr);
-    const std::vector<std::int16_t> samples = NoiseSamples(100, 1, 16, 2);
-    sf_writef_short(aiff, samples.data(), 100);
-    sf_close(aiff);
+    // Silence, which FLAC stores in far fewer bytes than its samples take.
+    const std::vector<std::int16_t> silence(4000, 0);
+    for (const auto& [name, format] : {std::pair{"sound.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+                                       std::pair{"sound.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16}}) {
+        info.format = format;
+        SNDFILE* file = sf_open(name, SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr) << name;
+        sf_writef_short(file, silence.data(), static_cast<sf_count_t>(silence.size()));
+        sf_close(file);
+    }
 
-    for (const char* name : {"LOUD.WAV", "sound.aiff"}) {
+    for (const auto& [name, frames] : {std::pair{"LOUD.WAV", 100u}, std::pair{"sound.aiff", 4000u},
+                                       std::pair{"sound.flac", 4000u}}) {
         SCOPED_TRACE(name);
         const MCIDEVICEID device = OpenFile(name);
         ASSERT_NE(device, 0u);
         MCI_PLAY_PARMS parms{};
         EXPECT_EQ(mciSendCommandA(device, MCI_PLAY, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&parms)), 0u);
-        EXPECT_EQ(Statistics(device).FramesPlayed, 100u);
+        EXPECT_EQ(Statistics(device).FramesPlayed, frames);
         ASSERT_EQ(Generic(device, MCI_CLOSE), 0u);
     }
     // With the device type given, the extension does not matter.
@@ -98,6 +106,43 @@ TEST_F(DeviceLifecycle, NextDeviceTakesTheDriverTheEnvironmentNamesNow)
     ASSERT_EQ(mciSendCommandA(second, MCI_PLAY, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&parms)), 0u);
     ASSERT_EQ(Generic(second, MCI_CLOSE), 0u);
     EXPECT_TRUE(fs::exists(Scratch() / "output.raw")) << "the second playback went to the dummy driver again";
+}
+
+// Devices of several threads open and close SDL's audio at the same time: each open finds it
+// started, and the last close stops it.
+TEST_F(DeviceLifecycle, DevicesOfSeveralThreadsShareSdlsAudio)
+{
+    WriteWaveFile("sound.wav", {1, 8000, 16}, NoiseSamples(80, 1, 16, 1));
+    // At the pace of real time: SDL's disk driver at full speed does not end a device's thread
+    // while other devices run.
+    UseDiskDriver("/dev/null", Scratch() / "input.raw", false);
+    constexpr int ThreadCount = 8;
+    std::atomic<int> failures{0};
+    std::atomic<int> finished{0};
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < ThreadCount; ++thread)
+        threads.emplace_back([&] {
+            for (int round = 0; round < 6; ++round) {
+                MCI_OPEN_PARMS open{0, 0, nullptr, "sound.wav", nullptr};
+                if (mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&open)) != 0) {
+                    ++failures;
+                    continue;
+                }
+                MCI_PLAY_PARMS play{};
+                if (mciSendCommandA(open.wDeviceID, MCI_PLAY, 0, reinterpret_cast<DWORD_PTR>(&play)) != 0)
+                    ++failures;
+                MCI_GENERIC_PARMS close{};
+                mciSendCommandA(open.wDeviceID, MCI_CLOSE, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&close));
+            }
+            ++finished;
+        });
+    if (!WaitUntil([&] { return finished == ThreadCount; })) {
+        std::fprintf(stderr, "the threads hang in SDL's audio\n");
+        std::abort();
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures, 0) << "plays that found no sound output";
 }
 
 // The program may end with devices playing and recording: the exit closes them in order.

@@ -323,11 +323,167 @@ bool WaitUntil(const std::function<bool()>& condition)
     return true;
 }
 
+DWORD_PTR DeviceStatus(MCIDEVICEID device, DWORD item)
+{
+    MCI_STATUS_PARMS parms{};
+    parms.dwItem = item;
+    const MCIERROR result = mciSendCommandA(device, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&parms));
+    EXPECT_EQ(result, 0u) << ErrorText(result);
+    return parms.dwReturn;
+}
+
+// ---- when a playback ends, and where it stands ----
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+// Dispatches posted messages until the time, or until the log holds count notices.
+void ServeUntil(TClock::time_point until, TNoticeLog& log, std::size_t count)
+{
+    for (auto now = TClock::now(); now < until && log.Notices().size() < count; now = TClock::now()) {
+        if (WaitPostedMessage(std::chrono::ceil<std::chrono::milliseconds>(until - now)))
+            DispatchPostedMessages();
+    }
+}
+
+// The earliest and the latest that something can have happened: around a command, it happened
+// after the call began and before it returned.
+struct TSpan {
+    TClock::duration Earliest{};
+    TClock::duration Latest{};
+    TSpan& operator+=(const TSpan& other)
+    {
+        Earliest += other.Earliest;
+        Latest += other.Latest;
+        return *this;
+    }
+};
+
+std::chrono::milliseconds Ms(int milliseconds) { return std::chrono::milliseconds(milliseconds); }
+
+} // namespace
+
+void PrintTo(const TEndCase& c, std::ostream* out) { *out << c.Name; }
+
+void ExpectTheEndOnTime(const TEndCase& c, TNoticeLog& log)
+{
+    const int rate = 44100;
+    WriteWaveFile("timed.wav", {2, rate, 16}, NoiseSamples(static_cast<std::size_t>(c.Milliseconds) * rate / 1000, 2, 16, 5));
+    const MCIDEVICEID device = OpenFile("timed.wav");
+    const HWND window = log.NewWindow();
+    const std::size_t count = log.Notices().size() + 1;
+    const bool range = c.To != 0;
+    const int from = static_cast<int>(c.From);
+    const int to = range ? static_cast<int>(c.To) : c.Milliseconds;
+    const DWORD flags = range ? MCI_FROM | MCI_TO : 0;
+    const auto ms = [](TClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    const TClock::time_point start = TClock::now();
+    if (c.Wait) {
+        ASSERT_EQ(Play(device, nullptr, flags | MCI_WAIT, c.From, c.To), 0u);
+        const TClock::duration returned = TClock::now() - start;
+        EXPECT_GE(returned, Ms(to - from)) << "returned after " << ms(returned) << " ms";
+        EXPECT_LE(returned, Ms(to - from) + EndBound) << "returned after " << ms(returned) << " ms";
+        ASSERT_EQ(Generic(device, MCI_CLOSE), 0u);
+        return;
+    }
+    ASSERT_EQ(Play(device, window, flags, c.From, c.To), 0u);
+    const TClock::time_point played = TClock::now();
+    // Relative to the play's call: when the last frame is heard, at the earliest and the latest.
+    TSpan end{Ms(to - from), (played - start) + Ms(to - from)};
+    TClock::time_point nextPoll = start + c.PollEvery;
+    const auto due = [&](std::chrono::milliseconds at) { return at.count() > 0 && TClock::now() >= start + at; };
+    bool paused = false;
+    bool sought = false;
+    while (log.Notices().size() < count && TClock::now() < start + Patience) {
+        if (!paused && due(c.PauseAt)) {
+            paused = true;
+            const TClock::time_point pausing = TClock::now();
+            ASSERT_EQ(Generic(device, MCI_PAUSE), 0u);
+            const TClock::time_point pauseDone = TClock::now();
+            std::this_thread::sleep_until(pauseDone + c.PauseFor);
+            const TClock::time_point resuming = TClock::now();
+            ASSERT_EQ(Generic(device, MCI_RESUME), 0u);
+            end += {resuming - pauseDone, TClock::now() - pausing};
+        }
+        if (!sought && due(c.SeekAt)) {
+            sought = true;
+            MCI_SEEK_PARMS seek{0, c.SeekTo};
+            const TClock::time_point seeking = TClock::now();
+            ASSERT_EQ(mciSendCommandA(device, MCI_SEEK, MCI_TO | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&seek)), 0u);
+            const int left = to - static_cast<int>(c.SeekTo);
+            end = {(seeking - start) + Ms(left), (TClock::now() - start) + Ms(left)};
+        }
+        if (c.PollEvery.count() > 0 && TClock::now() >= nextPoll) {
+            DeviceStatus(device, MCI_STATUS_POSITION);
+            nextPoll += c.PollEvery;
+        }
+        ServeUntil(TClock::now() + 2ms, log, count);
+    }
+    const TClock::duration noticed = TClock::now() - start;
+    ASSERT_EQ(log.Notices().size(), count) << "no notice";
+    EXPECT_EQ(log.Notices().back(), (TNotice{window, MCI_NOTIFY_SUCCESSFUL, static_cast<LPARAM>(device)}));
+    EXPECT_GE(noticed, end.Earliest) << "the notice came " << ms(noticed) << " ms after the play, before the sound's end at "
+                                     << ms(end.Earliest) << " ms";
+    EXPECT_LE(noticed, end.Latest + EndBound) << "the notice came " << ms(noticed) << " ms after the play; the sound ended by "
+                                              << ms(end.Latest) << " ms";
+    EXPECT_EQ(DeviceStatus(device, MCI_STATUS_MODE), MCI_MODE_STOP);
+    ASSERT_EQ(Generic(device, MCI_CLOSE), 0u);
+}
+
+void ExpectThePositionIsWhatWasHeard(std::chrono::milliseconds tolerance)
+{
+    const int rate = 44100;
+    WriteWaveFile("three.wav", {2, rate, 16}, NoiseSamples(3 * rate, 2, 16, 6));
+    const MCIDEVICEID device = OpenFile("three.wav");
+    const auto position = [&] { return std::chrono::milliseconds(DeviceStatus(device, MCI_STATUS_POSITION)); };
+    const auto ms = [](TClock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d); };
+    // Heard is between what ran from the return of the command that started the sound to the
+    // call of the one that held it, and what ran from that call to that return.
+    const TClock::time_point start = TClock::now();
+    ASSERT_EQ(Play(device), 0u);
+    const TClock::time_point played = TClock::now();
+    // Paused half a second in, asked nothing before.
+    std::this_thread::sleep_until(start + 500ms);
+    const TClock::time_point pausing = TClock::now();
+    ASSERT_EQ(Generic(device, MCI_PAUSE), 0u);
+    const TClock::time_point pauseDone = TClock::now();
+    const std::chrono::milliseconds paused = position();
+    EXPECT_GE(paused, ms(pausing - played) - tolerance) << "paused after half a second";
+    EXPECT_LE(paused, ms(pauseDone - start) + tolerance) << "paused after half a second";
+    std::this_thread::sleep_for(300ms);
+    EXPECT_NEAR(position().count(), paused.count(), 1) << "still paused";
+    // Resumed: the position goes on from there.
+    const TClock::time_point resuming = TClock::now();
+    ASSERT_EQ(Generic(device, MCI_RESUME), 0u);
+    const TClock::time_point resumed = TClock::now();
+    std::this_thread::sleep_until(resumed + 300ms);
+    const TClock::time_point asking = TClock::now();
+    const std::chrono::milliseconds later = position();
+    EXPECT_GE(later, paused + ms(asking - resumed) - tolerance) << "300 ms after the resume";
+    EXPECT_LE(later, paused + ms(TClock::now() - resuming) + tolerance) << "300 ms after the resume";
+    // Paused near the end and resumed: the position follows to the end.
+    MCI_SEEK_PARMS seek{0, 2300};
+    ASSERT_EQ(mciSendCommandA(device, MCI_SEEK, MCI_TO | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&seek)), 0u);
+    std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(Generic(device, MCI_PAUSE), 0u);
+    const std::chrono::milliseconds nearTheEnd = position();
+    EXPECT_GE(nearTheEnd, 2300ms);
+    EXPECT_LE(nearTheEnd, 2300ms + 100ms + tolerance);
+    ASSERT_EQ(Generic(device, MCI_RESUME), 0u);
+    const TClock::time_point again = TClock::now();
+    std::this_thread::sleep_until(again + 300ms);
+    EXPECT_GE(position(), nearTheEnd + 300ms - tolerance) << "300 ms after the resume near the end";
+    ASSERT_EQ(Generic(device, MCI_CLOSE), 0u);
+}
+
 } // namespace mmtest
 
 // Under LeakSanitizer: SDL 2.26's PulseAudio backend drops some of the libpulse operations it
-// starts (device lookups at start and on hot-plug), which leaks a few bytes inside libpulse.
+// starts (device lookups at start and on hot-plug), which leaks a few bytes inside libpulse; and
+// SDL 2.26 keeps thread-local data for every thread that calls into it, which it frees for its
+// own threads only (a test's threads that open devices leave theirs).
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libpulse.so\n";
+    return "leak:libpulse.so\nleak:libSDL2-2.0.so\n";
 }

@@ -9,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -140,5 +141,36 @@ MCI_WAVE_STATISTICS Statistics(MCIDEVICEID device);
 
 // Polls the condition until it holds; false after Patience.
 bool WaitUntil(const std::function<bool()>& condition);
+
+DWORD_PTR DeviceStatus(MCIDEVICEID device, DWORD item);
+
+// ---- when a playback ends, and where it stands ----
+
+// The successful notice of a playback comes within this much after its last frame is heard.
+constexpr std::chrono::milliseconds EndBound{150};
+
+// A playback of a file of 44.1 kHz stereo, and what is done to it while it plays, at times after
+// its MCI_PLAY.
+struct TEndCase {
+    const char* Name;
+    int Milliseconds = 1000; // the file's length
+    DWORD From = 0;          // with To: MCI_FROM and MCI_TO, in milliseconds
+    DWORD To = 0;
+    std::chrono::milliseconds PauseAt{0}; // 0: no pause
+    std::chrono::milliseconds PauseFor{0};
+    std::chrono::milliseconds SeekAt{0}; // 0: no seek
+    DWORD SeekTo = 0;
+    std::chrono::milliseconds PollEvery{0}; // 0: no status queries
+    bool Wait = false;                      // MCI_WAIT instead of a notice, and nothing done meanwhile
+};
+void PrintTo(const TEndCase& c, std::ostream* out);
+
+// Plays the case and checks when its successful notice comes (or MCI_PLAY with MCI_WAIT returns):
+// no sooner than the sound takes to be heard (the pause included), and at most EndBound later.
+void ExpectTheEndOnTime(const TEndCase& c, TNoticeLog& log);
+
+// The position (milliseconds) of a playback paused and resumed: what has been heard, in every
+// mode, whether or not it was asked before. Within tolerance of what the wall clock says.
+void ExpectThePositionIsWhatWasHeard(std::chrono::milliseconds tolerance);
 
 } // namespace mmtest

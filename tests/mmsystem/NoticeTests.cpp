@@ -184,5 +184,26 @@ TEST_F(Notices, FailedCommandPostsNothing)
     EXPECT_TRUE(Settled().empty());
 }
 
+// When the end of a playback comes, over SDL's dummy driver, which plays at the pace of real time.
+class PlaybackEndsWithSuccess : public TMmTest, public ::testing::WithParamInterface<TEndCase> {};
+
+TEST_P(PlaybackEndsWithSuccess, AfterItsDuration)
+{
+    ExpectTheEndOnTime(GetParam(), Log);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlaybackEndsWithSuccess,
+    ::testing::Values(TEndCase{"OneSecond"}, TEndCase{"OneSecondWithWait", 1000, 0, 0, 0ms, 0ms, 0ms, 0, 0ms, true},
+                      TEndCase{"OneSecondAskedForItsPosition", 1000, 0, 0, 0ms, 0ms, 0ms, 0, 20ms},
+                      TEndCase{"PausedAndResumed", 1000, 0, 0, 300ms, 400ms}, TEndCase{"FromTo", 2000, 500, 1500},
+                      TEndCase{"AfterASeek", 2000, 0, 0, 0ms, 0ms, 300ms, 1000}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(Notices, ThePositionIsWhatWasHeardAroundAPause)
+{
+    ExpectThePositionIsWhatWasHeard(50ms);
+}
+
 } // namespace
 } // namespace mmtest

@@ -94,6 +94,42 @@ INSTANTIATE_TEST_SUITE_P(FormatsAndVolumes, PlaybackOutput,
                                     std::to_string(sound.Bits) + "bit_volume" + volume;
                          });
 
+using PlaybackSeek = PlaybackOutput;
+
+// A seek of a playing device goes on in the output it has: the disk driver, which takes its
+// file's name when a device opens, writes on into the same file, and from the first sound after
+// the seek on the output holds the file's samples from the new position to the end.
+TEST_F(PlaybackSeek, GoesOnInTheSameOutputFromTheNewPosition)
+{
+    const TSoundSpec sound{2, 8000, 16};
+    const std::vector<std::int16_t> samples = NoiseSamples(2 * 8000, 2, 16, 8);
+    WriteWaveFile("sound.wav", sound, samples);
+    UseDiskDriver(Scratch() / "output.raw", Scratch() / "input.raw", false);
+    const MCIDEVICEID device = OpenFile("sound.wav");
+    const HWND window = Log.NewWindow();
+    ASSERT_EQ(Play(device, window), 0u);
+    ASSERT_TRUE(WaitUntil([&] { return Statistics(device).FramesPlayed >= 800; }));
+    UseDiskDriver(Scratch() / "reopened.raw", Scratch() / "input.raw", false);
+    MCI_SET_PARMS format{0, MCI_FORMAT_SAMPLES, 0};
+    ASSERT_EQ(mciSendCommandA(device, MCI_SET, MCI_SET_TIME_FORMAT | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&format)), 0u);
+    const DWORD target = 12000;
+    MCI_SEEK_PARMS seek{0, target};
+    ASSERT_EQ(mciSendCommandA(device, MCI_SEEK, MCI_TO | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&seek)), 0u);
+    ASSERT_TRUE(Log.WaitForCount(1));
+    EXPECT_EQ(Log.Notices()[0].Code, MCI_NOTIFY_SUCCESSFUL);
+    EXPECT_EQ(Statistics(device).FramesPlayed, 2 * 8000u - target) << "the frames from the new position";
+    ASSERT_EQ(Generic(device, MCI_CLOSE), 0u);
+
+    EXPECT_FALSE(fs::exists(Scratch() / "reopened.raw")) << "the seek opened the output again";
+    std::vector<std::int16_t> output = ReadSamples16(Scratch() / "output.raw");
+    const auto lastSound = std::find_if(output.rbegin(), output.rend(), [](std::int16_t s) { return s != 0; });
+    output.erase(lastSound.base(), output.end());
+    const std::vector<std::int16_t> tail(samples.begin() + 2 * target, samples.end());
+    ASSERT_GE(output.size(), tail.size());
+    EXPECT_TRUE(std::equal(tail.begin(), tail.end(), output.end() - static_cast<std::ptrdiff_t>(tail.size())))
+        << "the output ends with the samples from the new position";
+}
+
 using PlaybackVolume = PlaybackOutput;
 
 // The volume is read by the audio callback, not applied while the file is read ahead: a change

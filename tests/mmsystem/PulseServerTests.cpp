@@ -2,6 +2,7 @@
 // with a null sink that the test fixture starts (PULSE_SERVER names it). Its monitor is the default source,
 // so a recording hears what was played.
 #include "MmTestSupport.h"
+#include "PulseInterposers.h"
 
 #include <sndfile.h>
 
@@ -71,20 +72,41 @@ double Frequency(const std::vector<std::int16_t>& samples, std::size_t from, std
     return crossings * static_cast<double>(rate) / static_cast<double>(count);
 }
 
-TEST_F(PulseServer, PlaybackEndsWithSuccessAfterItsDuration)
+class PlaybackEndsWithSuccess : public PulseServer, public ::testing::WithParamInterface<TEndCase> {};
+
+TEST_P(PlaybackEndsWithSuccess, AfterItsDuration)
+{
+    ExpectTheEndOnTime(GetParam(), Log);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlaybackEndsWithSuccess,
+    ::testing::Values(TEndCase{"OneSecond"}, TEndCase{"OneSecondWithWait", 1000, 0, 0, 0ms, 0ms, 0ms, 0, 0ms, true},
+                      TEndCase{"TwoSeconds", 2000},
+                      TEndCase{"OneSecondAskedForItsPosition", 1000, 0, 0, 0ms, 0ms, 0ms, 0, 20ms},
+                      TEndCase{"PausedAndResumed", 1000, 0, 0, 300ms, 400ms},
+                      TEndCase{"ResumedNearTheEnd", 1500, 0, 0, 800ms, 300ms},
+                      TEndCase{"PausedAndResumedAskedForItsPosition", 1000, 0, 0, 300ms, 400ms, 0ms, 0, 20ms},
+                      TEndCase{"FromTo", 2000, 500, 1500},
+                      TEndCase{"FromToWithWait", 2000, 500, 1500, 0ms, 0ms, 0ms, 0, 0ms, true},
+                      TEndCase{"FromToAskedForItsPosition", 2000, 500, 1500, 0ms, 0ms, 0ms, 0, 20ms},
+                      TEndCase{"AfterASeek", 2000, 0, 0, 0ms, 0ms, 300ms, 1000}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(PulseServer, PlaybackPlaysWithoutAnUnderrun)
 {
     WriteWaveFile("second.wav", {2, 44100, 16}, Tone(440, 1.0, 44100));
     const MCIDEVICEID device = OpenFile("second.wav");
-    const HWND window = Log.NewWindow();
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(Play(device, window), 0u);
-    ASSERT_TRUE(Log.WaitForCount(1));
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(Log.Notices()[0], (TNotice{window, MCI_NOTIFY_SUCCESSFUL, static_cast<LPARAM>(device)}));
-    EXPECT_GE(elapsed, 900ms) << "played faster than real time";
-    EXPECT_LE(elapsed, 5s);
+    MCI_PLAY_PARMS parms{};
+    ASSERT_EQ(mciSendCommandA(device, MCI_PLAY, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&parms)), 0u);
     EXPECT_EQ(Statistics(device).UnderrunFrames, 0u);
     ASSERT_EQ(Generic(device, MCI_CLOSE), 0u);
+}
+
+// The position is what has been heard, before, during and after a pause.
+TEST_F(PulseServer, ThePositionIsWhatWasHeardAroundAPause)
+{
+    ExpectThePositionIsWhatWasHeard(50ms);
 }
 
 bool ServerIsPipeWire()
@@ -97,14 +119,6 @@ bool ServerIsPipeWire()
 std::vector<std::int16_t> Level(std::int16_t value, double seconds, int rate)
 {
     return std::vector<std::int16_t>(static_cast<std::size_t>(seconds * rate) * 2, value);
-}
-
-DWORD_PTR StatusOf(MCIDEVICEID device, DWORD item)
-{
-    MCI_STATUS_PARMS parms{};
-    parms.dwItem = item;
-    EXPECT_EQ(mciSendCommandA(device, MCI_STATUS, MCI_STATUS_ITEM, reinterpret_cast<DWORD_PTR>(&parms)), 0u);
-    return parms.dwReturn;
 }
 
 // The frames of the recording whose left sample is above the threshold: first and one past last.
@@ -205,6 +219,151 @@ TEST_F(PulseServer, TheMixerListsTheProgramAndTheSoundByName)
     const std::string named = listed();
     unsetenv("PULSE_PROP_application.name");
     EXPECT_NE(named.find("application.name = \"Hostprogramm\""), std::string::npos) << named;
+}
+
+// The index of the sink input that plays the named sound, as the server lists it; -1 when none
+// does, -2 when more than one does.
+int SinkInputOf(const std::string& mediaName)
+{
+    const std::string listing = SinkInputs();
+    int found = -1;
+    int current = -1;
+    std::size_t at = 0;
+    for (std::size_t end; (end = listing.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = listing.substr(at, end - at);
+        if (line.rfind("Sink Input #", 0) == 0)
+            current = std::stoi(line.substr(12));
+        if (line.find("media.name = \"" + mediaName + "\"") != std::string::npos)
+            found = found == -1 ? current : -2;
+    }
+    return found;
+}
+
+// A seek of a playing device goes on in the stream it has: it neither needs nor opens another.
+TEST_F(PulseServer, ASeekGoesOnInTheStreamItHas)
+{
+    WriteWaveFile("seek.wav", {2, 44100, 16}, Level(8000, 2.0, 44100));
+    const MCIDEVICEID device = OpenFile("seek.wav");
+    const HWND window = Log.NewWindow();
+    ASSERT_EQ(Play(device, window), 0u);
+    ASSERT_TRUE(WaitUntil([&] { return Statistics(device).FramesPlayed > 0; }));
+    const int stream = SinkInputOf("seek.wav");
+    ASSERT_GE(stream, 0);
+    // No new stream could be opened now.
+    const std::string server = std::getenv("PULSE_SERVER");
+    setenv("PULSE_SERVER", ("unix:" + (Scratch() / "nowhere").string()).c_str(), 1);
+    MCI_SEEK_PARMS seek{0, 1500};
+    const MCIERROR result = mciSendCommandA(device, MCI_SEEK, MCI_TO | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&seek));
+    const auto sought = std::chrono::steady_clock::now();
+    setenv("PULSE_SERVER", server.c_str(), 1);
+    ASSERT_EQ(result, 0u) << ErrorText(result);
+    EXPECT_EQ(DeviceStatus(device, MCI_STATUS_MODE), MCI_MODE_PLAY);
+    EXPECT_GE(DeviceStatus(device, MCI_STATUS_POSITION), 1500u);
+    EXPECT_EQ(SinkInputOf("seek.wav"), stream) << "the same stream, and no other";
+    ASSERT_TRUE(Log.WaitForCount(1));
+    EXPECT_EQ(Log.Notices()[0], (TNotice{window, MCI_NOTIFY_SUCCESSFUL, static_cast<LPARAM>(device)}));
+    EXPECT_LE(std::chrono::steady_clock::now() - sought, 500ms + EndBound) << "the half second from the new position";
+    ASSERT_EQ(Generic(device, MCI_CLOSE), 0u);
+}
+
+// A request that the server refuses, or that libpulse cannot send: a playback or a recording
+// that cannot go on ends with a failure notice and stops, soon.
+struct TRefusedCase {
+    const char* Name;
+    TRefusal Refusal;
+    bool Recording = false;
+    bool Pause = false; // the refusal meets a pause
+};
+
+void PrintTo(const TRefusedCase& c, std::ostream* out) { *out << c.Name; }
+
+class RefusedRequest : public PulseServer, public ::testing::WithParamInterface<TRefusedCase> {
+protected:
+    void TearDown() override
+    {
+        Refusals = 0;
+        PulseServer::TearDown();
+    }
+};
+
+TEST_P(RefusedRequest, EndsThePlaybackOrRecordingWithAFailureNotice)
+{
+    using TClock = std::chrono::steady_clock;
+    const TRefusedCase& c = GetParam();
+    const int rate = 44100;
+    // A drain is asked for at once when the whole sound fits into the server's buffer.
+    WriteWaveFile("sound.wav", {2, rate, 16}, Level(8000, c.Refusal == RefuseDrain ? 0.5 : 5.0, rate));
+    const MCIDEVICEID device = c.Recording ? OpenRecording() : OpenFile("sound.wav");
+    if (c.Recording) {
+        ASSERT_EQ(SetFormat(device, 2, rate, 16), 0u);
+    }
+    const HWND window = Log.NewWindow();
+    if (c.Refusal == RefuseDrain)
+        Refusals = c.Refusal;
+    ASSERT_EQ(c.Recording ? Record(device, window) : Play(device, window), 0u);
+    ASSERT_TRUE(WaitUntil([&] {
+        const MCI_WAVE_STATISTICS statistics = Statistics(device);
+        return statistics.FramesPlayed + statistics.FramesRecorded > 0;
+    }));
+    const TClock::time_point refused = TClock::now();
+    Refusals = c.Refusal;
+    if (c.Pause) {
+        ASSERT_EQ(Generic(device, MCI_PAUSE), 0u);
+    }
+    ASSERT_TRUE(Log.WaitForCount(1));
+    const TClock::duration noticed = TClock::now() - refused;
+    Refusals = 0;
+    EXPECT_EQ(Log.Notices()[0], (TNotice{window, MCI_NOTIFY_FAILURE, static_cast<LPARAM>(device)}));
+    // A playback is asked for more every 400 ms, a recording gets a piece every 400 ms at most.
+    EXPECT_LE(noticed, c.Refusal == RefuseDrain ? 500ms + EndBound : 400ms + EndBound);
+    EXPECT_EQ(DeviceStatus(device, MCI_STATUS_MODE), MCI_MODE_STOP);
+    ASSERT_EQ(Generic(device, MCI_CLOSE), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, RefusedRequest,
+    ::testing::Values(TRefusedCase{"Write", RefuseWrite}, TRefusedCase{"Cork", RefuseCork, false, true},
+                      TRefusedCase{"Drain", RefuseDrain}, TRefusedCase{"Peek", RefusePeek, true}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A volume that the server refuses for a running playback is reported; the next one it takes.
+TEST_F(PulseServer, ARefusedVolumeIsReported)
+{
+    WriteWaveFile("level.wav", {2, 44100, 16}, Level(8000, 2.0, 44100));
+    const MCIDEVICEID device = OpenFile("level.wav");
+    ASSERT_EQ(Play(device), 0u);
+    Refusals = RefuseVolume;
+    EXPECT_EQ(waveOutSetVolume(0, 0x40004000), MMSYSERR_ERROR);
+    Refusals = 0;
+    EXPECT_EQ(waveOutSetVolume(0, 0x40004000), MMSYSERR_NOERROR);
+    ASSERT_EQ(Generic(device, MCI_CLOSE), 0u);
+    EXPECT_EQ(waveOutSetVolume(0, 0xFFFFFFFF), MMSYSERR_NOERROR) << "no playback runs";
+}
+
+// A recording whose server will not hand over short pieces keeps every frame up to its stop.
+TEST_F(PulseServer, ARecordingInLargePiecesKeepsItsEnd)
+{
+    using TClock = std::chrono::steady_clock;
+    const int rate = 44100;
+    Refusals = RefuseBufferAttr;
+    const MCIDEVICEID recording = OpenRecording();
+    ASSERT_EQ(SetFormat(recording, 2, rate, 16), 0u);
+    ASSERT_EQ(Record(recording), 0u);
+    const TClock::time_point started = TClock::now();
+    EXPECT_EQ(DeviceStatus(recording, MCI_STATUS_MODE), MCI_MODE_RECORD);
+    DeviceStatus(recording, MCI_STATUS_LENGTH); // asks for short pieces
+    std::this_thread::sleep_until(started + 1s);
+    const TClock::time_point stopping = TClock::now();
+    ASSERT_EQ(Generic(recording, MCI_STOP), 0u);
+    Refusals = 0;
+    ASSERT_EQ(Save(recording, "large.wav"), 0u);
+    ASSERT_EQ(Generic(recording, MCI_CLOSE), 0u);
+    SF_INFO info{};
+    SNDFILE* file = sf_open("large.wav", SFM_READ, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    sf_close(file);
+    const double ran = std::chrono::duration<double>(stopping - started).count();
+    EXPECT_NEAR(static_cast<double>(info.frames) / rate, ran, 0.02) << "the recording ran for " << ran << " s";
 }
 
 // The panel closes the device on the successful notice: nothing of the sound may be cut then,
@@ -392,6 +551,46 @@ TEST_F(PulseServer, AWatchedRecordingShowsWhatComesInAtOnce)
     EXPECT_LT(worstLag, 0.15) << "seconds that the length lagged behind the recording's time";
 }
 
+// A program may end (exit, or a return from main) while its devices play, are paused or record:
+// the exit closes them, and the process ends with the status it gave.
+struct TExitCase {
+    const char* Name;
+    // Opens and starts the device; true when it runs.
+    bool (*Start)(HWND window);
+};
+
+void PrintTo(const TExitCase& c, std::ostream* out) { *out << c.Name; }
+
+class ProgramEnd : public PulseServer, public ::testing::WithParamInterface<TExitCase> {};
+
+TEST_P(ProgramEnd, EndsCleanlyWithADeviceStillOpen)
+{
+    // A new run of this program: libpulse does not serve the fork of a process that used it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    WriteWaveFile("sound.wav", {2, 44100, 16}, Tone(440, 2, 44100));
+    EXPECT_EXIT(
+        {
+            TNoticeLog log;
+            std::exit(GetParam().Start(log.NewWindow()) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    // The new run made its folder in this test's folder for temporary files, and ended without
+    // removing it.
+    for (const std::string& entry : FolderEntries(TempFolder()))
+        fs::remove_all(TempFolder() / entry);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, ProgramEnd,
+    ::testing::Values(TExitCase{"Playing", [](HWND window) { return Play(OpenFile("sound.wav"), window) == 0; }},
+                      TExitCase{"Paused",
+                                [](HWND window) {
+                                    const MCIDEVICEID device = OpenFile("sound.wav");
+                                    return Play(device, window) == 0 && Generic(device, MCI_PAUSE) == 0;
+                                }},
+                      TExitCase{"Recording", [](HWND window) { return Record(OpenRecording(), window) == 0; }}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 // A second server of the test's own, stopped in the middle of a playback or a recording.
 // TONWERK_SOUND_SERVER_SCRIPT names the script of the kind of server the fixture runs.
 int RunServerScript(const std::string& arguments)
@@ -436,7 +635,10 @@ TEST_P(LostServer, PostsFailureToThePendingNotice)
         return statistics.FramesPlayed + statistics.FramesRecorded > 0;
     }));
     ASSERT_EQ(RunServerScript("stop " + folder), 0);
+    // The server is gone once the script returns; its clients hear of it at once.
+    const auto stopped = std::chrono::steady_clock::now();
     ASSERT_TRUE(Log.WaitForCount(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, 100ms) << "the failure notice comes at once";
     EXPECT_EQ(Log.Notices()[0], (TNotice{window, MCI_NOTIFY_FAILURE, static_cast<LPARAM>(device)}));
     ASSERT_EQ(Generic(device, MCI_CLOSE), 0u);
     setenv("PULSE_SERVER", previous.c_str(), 1);
@@ -492,6 +694,15 @@ protected:
     void Freeze() { Signal(SIGSTOP); }
     void Thaw() { Signal(SIGCONT); }
 
+    // A server that has not answered for 900 ms counts as stalled: its stall is noticed within a
+    // second of its freeze. No command waits longer than a second for the server, and one that
+    // waits for nothing of the server's returns at once.
+    static constexpr std::chrono::milliseconds StallNoticed{1000};
+    static constexpr std::chrono::milliseconds ServerBound{1000};
+    static constexpr std::chrono::milliseconds AtOnce{100};
+    // A recording's stop waits up to 90 ms for the frames still on their way.
+    static constexpr std::chrono::milliseconds FramesOnTheirWay{90};
+
     // Runs the command and tells how long it took.
     static TClock::duration Timed(const std::function<void()>& command)
     {
@@ -518,16 +729,41 @@ TEST_F(StalledServer, APlaybackFailsSoonAndNoCommandWaitsForTheServer)
     Freeze();
     const TClock::duration noticed = Timed([&] { ASSERT_TRUE(Log.WaitForCount(1)); });
     EXPECT_EQ(Log.Notices()[0], (TNotice{window, MCI_NOTIFY_FAILURE, static_cast<LPARAM>(playing)}));
-    EXPECT_LT(noticed, 2s) << "the failure notice comes within about a second";
-    EXPECT_EQ(StatusOf(playing, MCI_STATUS_MODE), MCI_MODE_STOP);
-    EXPECT_LT(Timed([&] { EXPECT_EQ(Generic(playing, MCI_STOP), 0u); }), 1s);
-    EXPECT_LT(Timed([&] { EXPECT_EQ(Play(other), MCIERR_SERVER_NOT_ANSWERING); }), 2s) << "a bounded wait";
+    EXPECT_LT(noticed, StallNoticed) << "the failure notice comes within a second";
+    EXPECT_EQ(DeviceStatus(playing, MCI_STATUS_MODE), MCI_MODE_STOP);
+    EXPECT_LT(Timed([&] { EXPECT_EQ(Generic(playing, MCI_STOP), 0u); }), AtOnce);
+    // The connection is waited for, and nothing more.
+    EXPECT_LT(Timed([&] { EXPECT_EQ(Play(other), MCIERR_SERVER_NOT_ANSWERING); }), ServerBound + AtOnce);
     EXPECT_NE(ErrorText(MCIERR_SERVER_NOT_ANSWERING).find("server"), std::string::npos);
-    EXPECT_LT(Timed([&] { EXPECT_EQ(Generic(playing, MCI_CLOSE), 0u); }), 1s);
+    EXPECT_LT(Timed([&] { EXPECT_EQ(Generic(playing, MCI_CLOSE), 0u); }), AtOnce);
 
     Thaw();
     ASSERT_EQ(Play(other, window), 0u) << "a server that answers again plays again";
     EXPECT_EQ(Generic(other, MCI_CLOSE), 0u);
+}
+
+// A server that stops answering once the connection stands, before the stream is ready.
+TEST_F(StalledServer, ThatStallsBeforeTheStreamIsReadyIsNotAnswering)
+{
+    WriteWaveFile("short.wav", {2, 44100, 16}, Tone(440, 0.2, 44100));
+    const MCIDEVICEID file = OpenFile("short.wav");
+    const MCIDEVICEID recording = OpenRecording();
+    for (const auto& [what, start] :
+         {std::pair<const char*, std::function<MCIERROR()>>{"play", [&] { return Play(file); }},
+          std::pair<const char*, std::function<MCIERROR()>>{"record", [&] { return Record(recording); }}}) {
+        SCOPED_TRACE(what);
+        BeforeStreamConnects = [this] { Freeze(); };
+        MCIERROR result = 0;
+        const TClock::duration took = Timed([&] { result = start(); });
+        BeforeStreamConnects = nullptr;
+        Thaw();
+        EXPECT_EQ(result, MCIERR_SERVER_NOT_ANSWERING) << ErrorText(result);
+        // The stream is waited for, once the connection stands, and nothing more.
+        EXPECT_LT(took, ServerBound + AtOnce);
+        EXPECT_EQ(start(), 0u) << "a server that answers again serves again";
+    }
+    ASSERT_EQ(Generic(file, MCI_CLOSE), 0u);
+    ASSERT_EQ(Generic(recording, MCI_CLOSE), 0u);
 }
 
 TEST_F(StalledServer, ARecordingKeepsWhatTheServerDeliversOnceItRunsAgain)
@@ -544,14 +780,14 @@ TEST_F(StalledServer, ARecordingKeepsWhatTheServerDeliversOnceItRunsAgain)
     const TClock::time_point frozen = TClock::now();
     const TClock::duration noticed = Timed([&] { ASSERT_TRUE(Log.WaitForCount(1)); });
     EXPECT_EQ(Log.Notices()[0], (TNotice{window, MCI_NOTIFY_FAILURE, static_cast<LPARAM>(recording)}));
-    EXPECT_LT(noticed, 2s) << "the failure notice comes within about a second";
-    EXPECT_EQ(StatusOf(recording, MCI_STATUS_MODE), MCI_MODE_NOT_READY);
+    EXPECT_LT(noticed, StallNoticed) << "the failure notice comes within a second";
+    EXPECT_EQ(DeviceStatus(recording, MCI_STATUS_MODE), MCI_MODE_NOT_READY);
     std::this_thread::sleep_until(frozen + 5s);
     Thaw();
-    ASSERT_TRUE(WaitUntil([&] { return StatusOf(recording, MCI_STATUS_MODE) == MCI_MODE_RECORD; }));
+    ASSERT_TRUE(WaitUntil([&] { return DeviceStatus(recording, MCI_STATUS_MODE) == MCI_MODE_RECORD; }));
     std::this_thread::sleep_until(TClock::now() + 2s);
     const TClock::time_point stopped = TClock::now();
-    EXPECT_LT(Timed([&] { EXPECT_EQ(Generic(recording, MCI_STOP), 0u); }), 1s);
+    EXPECT_LT(Timed([&] { EXPECT_EQ(Generic(recording, MCI_STOP), 0u); }), FramesOnTheirWay + AtOnce);
     EXPECT_EQ(Statistics(recording).LostFrames, 0u);
     ASSERT_EQ(Save(recording, "across.wav"), 0u);
     ASSERT_EQ(Generic(recording, MCI_CLOSE), 0u);

@@ -40,6 +40,9 @@ struct TWaveHeader {
     int EmptyChunks = 0;                // empty chunks before the format
     std::uint32_t ListDeclaredSize = 0; // nonzero: a chunk before the format that declares this size
     std::uint32_t Frames = 64;          // of silence, unless samples are given
+    std::uint16_t Bits = 16;            // of integer PCM; samples are given only for 16
+    bool OpenDataSize = false;          // the data chunk declares DataSize instead of its own
+    std::uint32_t DataSize = 0;
 };
 
 constexpr std::uint32_t ExtensibleSize = 40;
@@ -55,17 +58,17 @@ std::vector<unsigned char> WaveBytes(const TWaveHeader& header, const std::vecto
     if (header.ListDeclaredSize != 0)
         PutChunkHeader(bytes, "LIST", header.ListDeclaredSize);
     const bool extensible = header.FormatSize == ExtensibleSize;
-    const std::uint32_t blockAlign = 2u * header.Channels;
+    const std::uint32_t blockAlign = header.Bits / 8u * header.Channels;
     std::vector<unsigned char> format;
     PutLittleEndian(format, extensible ? 0xFFFE : 1, 2); // extensible or PCM
     PutLittleEndian(format, header.Channels, 2);
     PutLittleEndian(format, header.Rate, 4);
     PutLittleEndian(format, static_cast<std::uint64_t>(header.Rate) * blockAlign, 4);
     PutLittleEndian(format, blockAlign, 2);
-    PutLittleEndian(format, 16, 2);
+    PutLittleEndian(format, header.Bits, 2);
     if (extensible) {
         PutLittleEndian(format, 22, 2); // the extension's size
-        PutLittleEndian(format, 16, 2); // valid bits
+        PutLittleEndian(format, header.Bits, 2); // valid bits
         PutLittleEndian(format, header.ChannelMask, 4);
         for (unsigned char b : {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71})
             format.push_back(b); // PCM
@@ -74,7 +77,7 @@ std::vector<unsigned char> WaveBytes(const TWaveHeader& header, const std::vecto
     PutChunkHeader(bytes, "fmt ", header.FormatSize);
     bytes.insert(bytes.end(), format.begin(), format.end());
     const auto dataSize = static_cast<std::uint32_t>(samples.empty() ? header.Frames * blockAlign : samples.size() * 2);
-    PutChunkHeader(bytes, "data", dataSize);
+    PutChunkHeader(bytes, "data", header.OpenDataSize ? header.DataSize : dataSize);
     for (std::int16_t sample : samples)
         PutLittleEndian(bytes, static_cast<std::uint16_t>(sample), 2);
     bytes.resize(bytes.size() + (samples.empty() ? dataSize : 0));
@@ -217,8 +220,53 @@ INSTANTIATE_TEST_SUITE_P(
         THeaderCase{"AiffRate1GHz", Aiff<1000000000, 1>, "sound.aiff", MCIERR_FILE_MALFORMED},
         THeaderCase{"AiffTwentyFiveChannels", Aiff<8000, 25>, "sound.aiff", MCIERR_FILE_CHANNELS},
         THeaderCase{"AiffSixChannels", Aiff<8000, 6>, "sound.aiff", 0},
-        THeaderCase{"FramesBeyondTheEnd", CutSds, "sound.sds", MCIERR_FILE_TRUNCATED}),
+        THeaderCase{"FramesBeyondTheEnd", CutSds, "sound.sds", MCIERR_FILE_TRUNCATED},
+        THeaderCase{"Pcm32Bit", Wave<TWaveHeader{.Bits = 32}>, "sound.wav", 0},
+        THeaderCase{"Pcm40Bit", Wave<TWaveHeader{.Bits = 40}>, "sound.wav", MCIERR_FILE_ENCODING},
+        THeaderCase{"Pcm64Bit", Wave<TWaveHeader{.Bits = 64}>, "sound.wav", MCIERR_FILE_ENCODING},
+        THeaderCase{"ExtensiblePcm64Bit", Wave<TWaveHeader{.FormatSize = ExtensibleSize, .ChannelMask = 4, .Bits = 64}>,
+                    "sound.wav", MCIERR_FILE_ENCODING}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// ---- a data size that a writer left open ----
+
+struct TOpenSizeCase {
+    const char* Name;
+    std::uint32_t DeclaredSize;
+};
+
+void PrintTo(const TOpenSizeCase& c, std::ostream* out) { *out << c.Name; }
+
+class OpenDataSize : public SoundFilePlayback, public ::testing::WithParamInterface<TOpenSizeCase> {};
+
+// Writers that stream a wave file leave the size of its sound data open, as 0, 0xFFFFFFFF or
+// 0x7FFFF000: the sound runs to the end of the file, and plays whole.
+TEST_P(OpenDataSize, MeansTheSoundRunsToTheEndOfTheFile)
+{
+    const std::uint32_t frames = 4000;
+    const std::vector<std::int16_t> samples = NoiseSamples(frames, 1, 16, 9);
+    WriteBytes("open.wav", WaveBytes({.Frames = frames, .OpenDataSize = true, .DataSize = GetParam().DeclaredSize}, samples));
+    const MCIDEVICEID device = OpenFile("open.wav");
+    ASSERT_NE(device, 0u);
+    MCI_SET_PARMS format{0, MCI_FORMAT_SAMPLES, 0};
+    ASSERT_EQ(mciSendCommandA(device, MCI_SET, MCI_SET_TIME_FORMAT | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&format)), 0u);
+    MCI_STATUS_PARMS length{0, 0, MCI_STATUS_LENGTH, 0};
+    ASSERT_EQ(mciSendCommandA(device, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&length)), 0u);
+    EXPECT_EQ(length.dwReturn, frames);
+    ASSERT_EQ(Generic(device, MCI_CLOSE), 0u);
+
+    std::vector<std::int16_t> stereo;
+    for (std::int16_t sample : samples) {
+        stereo.push_back(sample);
+        stereo.push_back(sample);
+    }
+    EXPECT_TRUE(WithinOneStep(PlayedOutput("open.wav"), stereo));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, OpenDataSize,
+                         ::testing::Values(TOpenSizeCase{"Zero", 0}, TOpenSizeCase{"AllOnes", 0xFFFFFFFF},
+                                           TOpenSizeCase{"StreamingWriter", 0x7FFFF000}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // ---- floating-point samples ----
 

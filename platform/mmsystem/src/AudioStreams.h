@@ -24,7 +24,8 @@ namespace mmsystem {
 // Plays signed 16-bit stereo frames at one rate. The owner's worker writes what Writable()
 // allows, and sleeps on the wake signal given at open, which the stream notifies whenever it
 // takes more frames, has ended or has failed. Writable, Write and Drain come from that worker
-// only; Start, Pause and the queries may come from the command thread as well.
+// only; Start, Pause, Restart and the queries may come from the command thread as well, Restart
+// only while no worker runs.
 class TOutputStream {
 public:
     virtual ~TOutputStream() = default;
@@ -37,12 +38,16 @@ public:
     virtual void Start() = 0;
     // Holds the sound where it is; Start goes on from there.
     virtual void Pause() = 0;
+    // Drops every frame not yet heard and holds the sound, as after the open: what is written
+    // next plays from the next Start, and the counts below begin again at 0. The device stays
+    // open.
+    virtual void Restart() = 0;
     // No more frames follow: the stream plays out what it holds and then counts as ended.
     virtual void Drain() = 0;
     // True once, after a drain, the last frame has been heard.
     virtual bool Ended() = 0;
-    // True once the device or the sound server is gone or does not answer: the stream plays
-    // nothing more.
+    // True once the device or the sound server is gone or does not answer, or refused what the
+    // stream asked of it: the stream plays nothing more.
     virtual bool Failed() = 0;
     // The frames heard since the stream started, as the device or server reports them.
     virtual std::uint64_t FramesHeard() = 0;

@@ -49,6 +49,11 @@ constexpr TErrorText ErrorTexts[] = {
      "Die Datei ist unvollständig: Sie endet vor dem Ende ihrer Tondaten."},
     {MCIERR_FILE_MALFORMED, "The file is damaged or is not a sound file that can be played.",
      "Die Datei ist beschädigt oder keine Tondatei, die sich abspielen lässt."},
+    {MCIERR_FILE_ENCODING,
+     "The file is a sound file, but its sound is stored in an encoding that is not supported (such as 64-bit "
+     "integer samples).",
+     "Die Datei ist eine Tondatei, aber ihr Ton ist in einer Kodierung gespeichert, die nicht unterstützt wird "
+     "(etwa 64-Bit-Ganzzahlen)."},
     {MCIERR_FILE_CHANNELS, "The file has more channels than any speaker layout; at most 24 channels can be played.",
      "Die Datei hat mehr Kanäle als jede Lautsprecheranordnung; es lassen sich höchstens 24 Kanäle abspielen."},
     {MCIERR_NO_OUTPUT_DEVICE,

@@ -24,6 +24,14 @@ public:
     TFrameRing& operator=(const TFrameRing&) = delete;
 
     std::size_t Capacity() const { return FCapacity; }
+
+    // Drops every frame written and not read; only while neither side runs.
+    void Reset()
+    {
+        const std::uint64_t written = FWritten.load(std::memory_order_relaxed);
+        FRead.store(written, std::memory_order_relaxed);
+        FOrigin.store(written, std::memory_order_relaxed);
+    }
     std::size_t FrameBytes() const { return FFrameBytes; }
 
     // Writer side: frames that fit now.

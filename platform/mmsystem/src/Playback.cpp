@@ -21,33 +21,52 @@ TPlayback::TPlayback(TSoundFile& file, std::string mediaName)
 
 MCIERROR TPlayback::Start(std::int64_t from, std::int64_t to, bool paused, TEndHandler onEnd)
 {
+    // An output that failed plays nothing more; a new one takes its place.
+    if (FOutput && FOutput->Failed())
+        Stop();
     auto run = std::make_unique<TRun>();
     run->From = from;
     run->To = std::max(from, to);
     run->Paused = paused;
-    const TOutputRequest request{FFile.Rate(), run->Wake, FMediaName.c_str()};
-    MCIERROR result = OpenOutputStream(request, run->Stream);
-    if (result != 0 && FRun) {
-        // An output that takes one stream only (some of SDL's drivers): the new run needs the
-        // old one's.
-        Stop();
-        result = OpenOutputStream(request, run->Stream);
-    }
-    if (result != 0)
-        return result;
-    try {
-        run->Worker = std::thread(&TPlayback::Work, this, std::ref(*run), std::move(onEnd));
-    } catch (const std::system_error&) {
+    if (!Launch(*run, std::move(onEnd)))
         return MCIERR_OUT_OF_RESOURCES;
+    if (FOutput) {
+        EndRun();
+        FOutput->Restart();
+    } else {
+        const TOutputRequest request{FFile.Rate(), FWake, FMediaName.c_str()};
+        if (MCIERROR result = OpenOutputStream(request, FOutput); result != 0) {
+            Release(*run, false);
+            run->Worker.join();
+            return result;
+        }
+        FBackend = FOutput->Backend();
     }
-    // From here nothing fails: the new run takes over once the one before has ended.
-    Stop();
+    // From here nothing fails: the new run has the output to itself.
     FLevel.Clear();
-    FBackend = run->Stream->Backend();
     FRun = std::move(run);
-    FRun->Go = true;
-    FRun->Wake.Notify();
+    Release(*FRun, true);
     return 0;
+}
+
+bool TPlayback::Launch(TRun& run, TEndHandler onEnd)
+{
+    try {
+        run.Worker = std::thread([this, &run, onEnd = std::move(onEnd)] { Work(run, onEnd); });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+void TPlayback::Release(TRun& run, bool go)
+{
+    {
+        std::lock_guard lock(run.ReleaseMutex);
+        run.Go = go;
+        run.StopRequested = !go;
+    }
+    run.Released.notify_one();
 }
 
 void TPlayback::Pause()
@@ -57,7 +76,7 @@ void TPlayback::Pause()
     std::lock_guard lock(FRun->StartMutex);
     FRun->Paused = true;
     if (FRun->Started)
-        FRun->Stream->Pause();
+        FOutput->Pause();
 }
 
 void TPlayback::Resume()
@@ -67,34 +86,42 @@ void TPlayback::Resume()
     std::lock_guard lock(FRun->StartMutex);
     FRun->Paused = false;
     if (FRun->Started)
-        FRun->Stream->Start();
+        FOutput->Start();
+}
+
+void TPlayback::EndRun()
+{
+    if (!FRun)
+        return;
+    FRun->StopRequested = true;
+    FWake.Notify();
+    FRun->Worker.join();
+    FRun.reset();
 }
 
 void TPlayback::Stop()
 {
     if (!FRun)
         return;
-    FRun->StopRequested = true;
-    FRun->Wake.Notify();
-    FRun->Worker.join();
     FStoppedPosition = Position();
-    FStoppedFramesPlayed = FRun->Stream->FramesHeard();
-    FStoppedUnderruns = FRun->Stream->UnderrunFrames();
-    FRun.reset();
+    EndRun();
+    FStoppedFramesPlayed = FOutput->FramesHeard();
+    FStoppedUnderruns = FOutput->UnderrunFrames();
+    FOutput.reset();
 }
 
 std::int64_t TPlayback::Position() const
 {
     if (!FRun)
         return FStoppedPosition;
-    const auto heard = static_cast<std::int64_t>(std::min<std::uint64_t>(
-        FRun->Stream->FramesHeard(), static_cast<std::uint64_t>(FRun->To - FRun->From)));
+    const auto heard = static_cast<std::int64_t>(
+        std::min<std::uint64_t>(FOutput->FramesHeard(), static_cast<std::uint64_t>(FRun->To - FRun->From)));
     return FRun->From + heard;
 }
 
 std::uint32_t TPlayback::Level() const
 {
-    if (!FRun || FRun->Paused || FRun->Stream->Ended())
+    if (!FRun || FRun->Paused || FOutput->Ended())
         return 0;
     const auto span = static_cast<std::uint64_t>(FFile.Rate()) * LevelSpanMilliseconds / 1000;
     return FLevel.Peak(static_cast<std::uint64_t>(Position()), span);
@@ -102,21 +129,23 @@ std::uint32_t TPlayback::Level() const
 
 std::uint64_t TPlayback::FramesPlayed() const
 {
-    return FRun ? FRun->Stream->FramesHeard() : FStoppedFramesPlayed;
+    return FRun ? FOutput->FramesHeard() : FStoppedFramesPlayed;
 }
 
 std::uint64_t TPlayback::UnderrunFrames() const
 {
-    return FRun ? FRun->Stream->UnderrunFrames() : FStoppedUnderruns;
+    return FRun ? FOutput->UnderrunFrames() : FStoppedUnderruns;
 }
 
-void TPlayback::Work(TRun& run, TEndHandler onEnd)
+void TPlayback::Work(TRun& run, const TEndHandler& onEnd)
 {
-    while (!run.Go && !run.StopRequested)
-        run.Wake.Wait();
+    {
+        std::unique_lock lock(run.ReleaseMutex);
+        run.Released.wait(lock, [&] { return run.Go || run.StopRequested; });
+    }
     if (run.StopRequested)
         return;
-    TOutputStream& stream = *run.Stream;
+    TOutputStream& stream = *FOutput;
     std::int64_t readPosition = run.From;
     bool readFailed = !FFile.Seek(run.From);
     // The first frames go in before the sound starts: no gap at the start.
@@ -142,14 +171,14 @@ void TPlayback::Work(TRun& run, TEndHandler onEnd)
             onEnd(readFailed);
             return;
         }
-        run.Wake.Wait(stream.FailureCheckInterval());
+        FWake.Wait(stream.FailureCheckInterval());
     }
 }
 
 bool TPlayback::Fill(TRun& run, std::int64_t& readPosition, bool& readFailed)
 {
     std::array<std::int16_t, ReadChunkFrames * 2> chunk;
-    while (std::size_t room = run.Stream->Writable()) {
+    while (std::size_t room = FOutput->Writable()) {
         const auto remaining = static_cast<std::uint64_t>(run.To - readPosition);
         const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>({room, ReadChunkFrames, remaining}));
         const std::size_t read = wanted > 0 ? FFile.ReadStereo(chunk.data(), wanted) : 0;
@@ -159,7 +188,7 @@ bool TPlayback::Fill(TRun& run, std::int64_t& readPosition, bool& readFailed)
             return false;
         }
         FLevel.AddStereo16(static_cast<std::uint64_t>(readPosition), chunk.data(), read);
-        run.Stream->Write(chunk.data(), read);
+        FOutput->Write(chunk.data(), read);
         readPosition += static_cast<std::int64_t>(read);
     }
     return true;

@@ -19,7 +19,8 @@ MCIERROR OpenPulseInputStream(const TInputRequest& request, std::unique_ptr<TInp
                               TServerAnswer& answer);
 
 // Sets the volume of every playback stream on the server (low word left, high word right,
-// 0 to 65535, linear); new streams start at the volume last set.
-void SetServerPlaybackVolume(std::uint32_t volume);
+// 0 to 65535, linear) and waits for the server's answers; false when a stream's volume could not
+// be changed: the server refused it or did not answer. New streams start at the volume last set.
+bool SetServerPlaybackVolume(std::uint32_t volume);
 
 } // namespace mmsystem

@@ -36,8 +36,8 @@ Uint16 DeviceBufferFrames(int rate)
     return frames;
 }
 
-// SDL's library, loaded on first need: it and the display libraries it depends on are not
-// loaded into every program that uses this library, only when SDL serves.
+// SDL's functions, from its library loaded on first need: it and the display libraries it
+// depends on are not loaded into every program that uses this library, only when SDL serves.
 struct TSdlLibrary {
     decltype(&SDL_SetHint) SetHint = nullptr;
     decltype(&SDL_SetHintWithPriority) SetHintWithPriority = nullptr;
@@ -77,64 +77,81 @@ struct TSdlLibrary {
     }
 };
 
-// The loaded library, or null when it is not installed; it stays loaded once it is.
-const TSdlLibrary* Sdl()
-{
-    static TSdlLibrary library;
-    static const bool loaded = library.Load();
-    return loaded ? &library : nullptr;
-}
-
-// One use of SDL's audio subsystem: started on first need and stopped when no stream uses it,
-// so that a later start reads SDL's driver settings from the environment again.
-class TSdlAudioUse {
+// SDL's audio for the whole process: its library, loaded on first need, and its audio subsystem,
+// started by the first open device and stopped with the last, so that a later start reads SDL's
+// driver settings from the environment again. SDL counts the uses of a subsystem and keeps its
+// table of open devices without a lock of its own: every start, stop, open and close goes
+// through this one lock. Never destroyed: the exit's close of the devices still uses it.
+class TSdlAudio {
 public:
-    TSdlAudioUse() : FSdl(Sdl())
+    static TSdlAudio& Instance()
     {
-        if (FSdl == nullptr)
-            return;
-        // SDL must not take over SIGINT and SIGTERM from the program that uses this library.
-        FSdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        FSdl->SetHintWithPriority(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Tonwerk", SDL_HINT_DEFAULT);
-        FHeld = FSdl->InitSubSystem(SDL_INIT_AUDIO) == 0;
+        static TSdlAudio* audio = new TSdlAudio;
+        return *audio;
     }
-    ~TSdlAudioUse()
-    {
-        if (FHeld)
-            FSdl->QuitSubSystem(SDL_INIT_AUDIO);
-    }
-    TSdlAudioUse(const TSdlAudioUse&) = delete;
-    TSdlAudioUse& operator=(const TSdlAudioUse&) = delete;
 
-    bool Held() const { return FHeld; }
-    const TSdlLibrary& Library() const { return *FSdl; }
+    // A paused device; 0 when SDL is not installed or no device opens.
+    SDL_AudioDeviceID Open(bool capture, const SDL_AudioSpec& wanted)
+    {
+        std::lock_guard lock(FMutex);
+        if (!FLoaded || (FDevices == 0 && !StartSubsystem()))
+            return 0;
+        SDL_AudioSpec obtained{};
+        const SDL_AudioDeviceID id = FLibrary.OpenAudioDevice(nullptr, capture ? 1 : 0, &wanted, &obtained, 0);
+        if (id != 0)
+            ++FDevices;
+        else if (FDevices == 0)
+            FLibrary.QuitSubSystem(SDL_INIT_AUDIO);
+        return id;
+    }
+
+    void Close(SDL_AudioDeviceID id)
+    {
+        std::lock_guard lock(FMutex);
+        FLibrary.CloseAudioDevice(id);
+        if (--FDevices == 0)
+            FLibrary.QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    // For the calls on an open device, which SDL serialises with the device's own lock.
+    const TSdlLibrary& Library() const { return FLibrary; }
 
 private:
-    const TSdlLibrary* FSdl;
-    bool FHeld = false;
+    TSdlAudio() : FLoaded(FLibrary.Load()) {}
+
+    bool StartSubsystem()
+    {
+        // SDL must not take over SIGINT and SIGTERM from the program that uses this library.
+        FLibrary.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        FLibrary.SetHintWithPriority(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Tonwerk", SDL_HINT_DEFAULT);
+        return FLibrary.InitSubSystem(SDL_INIT_AUDIO) == 0;
+    }
+
+    std::mutex FMutex;
+    TSdlLibrary FLibrary;
+    const bool FLoaded;
+    unsigned FDevices = 0; // the lock's
 };
 
-// An opened SDL device, paused, closed on destruction before the subsystem use ends.
+// An opened SDL device, paused, closed on destruction.
 class TSdlDevice {
 public:
-    bool Open(bool capture, SDL_AudioSpec wanted)
+    bool Open(bool capture, const SDL_AudioSpec& wanted)
     {
-        if (!FAudio.Held())
-            return false;
-        SDL_AudioSpec obtained{};
-        FId = FAudio.Library().OpenAudioDevice(nullptr, capture ? 1 : 0, &wanted, &obtained, 0);
+        FId = TSdlAudio::Instance().Open(capture, wanted);
         return FId != 0;
     }
     ~TSdlDevice()
     {
         if (FId != 0)
-            FAudio.Library().CloseAudioDevice(FId);
+            TSdlAudio::Instance().Close(FId);
     }
-    void SetPaused(bool paused) { FAudio.Library().PauseAudioDevice(FId, paused ? 1 : 0); }
-    bool Lost() const { return FAudio.Library().GetAudioDeviceStatus(FId) == SDL_AUDIO_STOPPED; }
+    void SetPaused(bool paused) { Sdl().PauseAudioDevice(FId, paused ? 1 : 0); }
+    bool Lost() const { return Sdl().GetAudioDeviceStatus(FId) == SDL_AUDIO_STOPPED; }
 
 private:
-    TSdlAudioUse FAudio;
+    static const TSdlLibrary& Sdl() { return TSdlAudio::Instance().Library(); }
+
     SDL_AudioDeviceID FId = 0;
 };
 
@@ -167,6 +184,19 @@ public:
     void Write(const std::int16_t* frames, std::size_t count) override { FRing.Write(frames, count); }
     void Start() override { FDevice.SetPaused(false); }
     void Pause() override { FDevice.SetPaused(true); }
+
+    void Restart() override
+    {
+        // Once paused, the callback does not run until the next Start.
+        FDevice.SetPaused(true);
+        FRing.Reset();
+        FDraining.store(false, std::memory_order_relaxed);
+        FEnded.store(false, std::memory_order_relaxed);
+        FSilentBuffers = 0;
+        FHanded.store(0, std::memory_order_relaxed);
+        FUnderruns.store(0, std::memory_order_relaxed);
+    }
+
     void Drain() override { FDraining.store(true, std::memory_order_release); }
     bool Ended() override { return FEnded.load(std::memory_order_acquire); }
     bool Failed() override { return FDevice.Lost(); }
@@ -221,7 +251,7 @@ private:
     const int FRate;
     std::atomic<bool> FDraining{false};
     std::atomic<bool> FEnded{false};
-    int FSilentBuffers = 0; // the callback's
+    int FSilentBuffers = 0; // the callback's, and Restart's while the callback does not run
     std::atomic<std::uint64_t> FHanded{0};
     std::atomic<std::uint64_t> FUnderruns{0};
     // Last: closed first, so that the callback never runs on a part-destroyed stream.

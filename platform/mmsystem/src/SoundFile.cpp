@@ -97,7 +97,31 @@ constexpr int MaximumRiffChunks = 1024;
 struct TRiffWave {
     bool IsWave = false;
     std::uint64_t DataBytes = 0; // the size of the sound data, within the file
+    // Where the data chunk's size field lies when a writer left it open; 0 when it is not.
+    off_t OpenSizeField = 0;
 };
+
+constexpr std::uint16_t WaveFormatPcm = 1;
+constexpr std::uint16_t WaveFormatExtensible = 0xFFFE;
+
+// Writers that stream a wave file leave the size of its sound data open: 0 and 0xFFFFFFFF, and
+// 0x7FFFF000 where the file ends before it.
+bool IsOpenDataSize(std::uint32_t size, off_t available)
+{
+    return size == 0 || size == 0xFFFFFFFF || (size == 0x7FFFF000 && static_cast<off_t>(size) > available);
+}
+
+// The sample encodings that a wave file may declare and libsndfile cannot decode: integer PCM of
+// more than 32 bits.
+MCIERROR CheckEncoding(const unsigned char* format, std::uint32_t formatSize)
+{
+    std::uint16_t tag = LittleEndian16(format);
+    // An extensible format names its encoding in the first two bytes of its sub-format.
+    if (tag == WaveFormatExtensible && formatSize >= 26)
+        tag = LittleEndian16(format + 24);
+    const std::uint16_t bits = LittleEndian16(format + 14);
+    return tag == WaveFormatPcm && bits > 32 ? MCIERR_FILE_ENCODING : 0;
+}
 
 // Walks a RIFF WAVE file's chunks up to its sound data, each size checked against the file's
 // length and no chunk read but the first 16 bytes of the format, whose channel count and rate are
@@ -126,23 +150,27 @@ MCIERROR CheckRiffWave(int descriptor, off_t fileSize, TRiffWave& wave)
         const std::uint32_t size = LittleEndian32(chunk.data() + 4);
         const off_t body = position + 8;
         if (std::memcmp(chunk.data(), "fmt ", 4) == 0) {
-            std::array<unsigned char, 16> format{};
-            if (size < format.size())
+            constexpr std::size_t Required = 16;
+            std::array<unsigned char, 26> format{};
+            if (size < Required)
                 return MCIERR_FILE_MALFORMED;
-            if (body + static_cast<off_t>(format.size()) > fileSize)
+            const std::size_t read = std::min<std::size_t>(size, format.size());
+            if (body + static_cast<off_t>(read) > fileSize)
                 return MCIERR_FILE_TRUNCATED;
-            if (!ReadAt(descriptor, format.data(), format.size(), body))
+            if (!ReadAt(descriptor, format.data(), read, body))
                 return MCIERR_FILE_READ;
             if (MCIERROR result = CheckDeclaredFormat(LittleEndian16(format.data() + 2), LittleEndian32(format.data() + 4));
                 result != 0)
                 return result;
+            if (MCIERROR result = CheckEncoding(format.data(), static_cast<std::uint32_t>(read)); result != 0)
+                return result;
         }
         if (std::memcmp(chunk.data(), "data", 4) == 0) {
-            // 0 and 0xFFFFFFFF: a writer that streamed the file and left the size open.
-            const bool sizeOpen = size == 0 || size == 0xFFFFFFFF;
+            const bool sizeOpen = IsOpenDataSize(size, fileSize - body);
             if (!sizeOpen && body + static_cast<off_t>(size) > fileSize)
                 return MCIERR_FILE_TRUNCATED;
             wave.DataBytes = sizeOpen ? static_cast<std::uint64_t>(fileSize - body) : size;
+            wave.OpenSizeField = sizeOpen ? position + 4 : 0;
             return 0;
         }
         position = body + static_cast<off_t>(size) + (size & 1);
@@ -150,9 +178,12 @@ MCIERROR CheckRiffWave(int descriptor, off_t fileSize, TRiffWave& wave)
     return MCIERR_FILE_TRUNCATED;
 }
 
-// The stored width of one sample; 0 for a compressed format.
+// The stored width of one sample; 0 for a compressed format. A FLAC file names the width its
+// samples decode to, not what it stores.
 int StoredSampleBytes(int format)
 {
+    if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC)
+        return 0;
     switch (format & SF_FORMAT_SUBMASK) {
     case SF_FORMAT_PCM_S8:
     case SF_FORMAT_PCM_U8:
@@ -261,6 +292,78 @@ MCIERROR OpenRegularFile(const std::string& path, int& descriptor, off_t& size)
 
 } // namespace
 
+// The file as libsndfile reads it: the descriptor's bytes, except that a data size left open
+// reads as the size of the sound data there is, which libsndfile then plays to the end.
+class TSoundFile::TFileView {
+public:
+    TFileView(int descriptor, off_t size, const TRiffWave& wave) : FDescriptor(descriptor), FSize(size)
+    {
+        if (wave.OpenSizeField == 0)
+            return;
+        FPatchAt = wave.OpenSizeField;
+        const auto dataBytes = static_cast<std::uint32_t>(std::min<std::uint64_t>(wave.DataBytes, 0xFFFFFFFE));
+        for (std::size_t i = 0; i < FPatch.size(); ++i)
+            FPatch[i] = static_cast<unsigned char>(dataBytes >> (8 * i));
+    }
+    ~TFileView() { close(FDescriptor); }
+    TFileView(const TFileView&) = delete;
+    TFileView& operator=(const TFileView&) = delete;
+
+    SNDFILE* Open(SF_INFO& info)
+    {
+        static SF_VIRTUAL_IO io{&TFileView::Length, &TFileView::Seek, &TFileView::Read, &TFileView::Write,
+                                &TFileView::Tell};
+        return sf_open_virtual(&io, SFM_READ, &info, this);
+    }
+
+private:
+    static TFileView& Of(void* view) { return *static_cast<TFileView*>(view); }
+
+    static sf_count_t Length(void* view) { return Of(view).FSize; }
+
+    static sf_count_t Seek(sf_count_t offset, int whence, void* view)
+    {
+        TFileView& self = Of(view);
+        const sf_count_t base = whence == SEEK_CUR ? self.FPosition : whence == SEEK_END ? self.FSize : 0;
+        if (base + offset < 0)
+            return -1;
+        self.FPosition = base + offset;
+        return self.FPosition;
+    }
+
+    static sf_count_t Read(void* buffer, sf_count_t count, void* view)
+    {
+        TFileView& self = Of(view);
+        const ssize_t read = pread(self.FDescriptor, buffer, static_cast<std::size_t>(count), self.FPosition);
+        if (read <= 0)
+            return 0;
+        self.PatchInto(static_cast<unsigned char*>(buffer), read);
+        self.FPosition += read;
+        return read;
+    }
+
+    static sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
+    static sf_count_t Tell(void* view) { return Of(view).FPosition; }
+
+    // Puts the patched bytes into what was read from the file at the position.
+    void PatchInto(unsigned char* bytes, sf_count_t count) const
+    {
+        if (FPatchAt == 0)
+            return;
+        for (std::size_t i = 0; i < FPatch.size(); ++i) {
+            const sf_count_t at = FPatchAt + static_cast<sf_count_t>(i) - FPosition;
+            if (at >= 0 && at < count)
+                bytes[at] = FPatch[i];
+        }
+    }
+
+    const int FDescriptor;
+    const sf_count_t FSize;
+    sf_count_t FPosition = 0;
+    sf_count_t FPatchAt = 0;
+    std::array<unsigned char, 4> FPatch{};
+};
+
 MCIERROR TSoundFile::Open(const std::string& path, std::unique_ptr<TSoundFile>& file)
 {
     int descriptor = -1;
@@ -272,23 +375,21 @@ MCIERROR TSoundFile::Open(const std::string& path, std::unique_ptr<TSoundFile>& 
         close(descriptor);
         return result;
     }
+    auto view = std::make_unique<TFileView>(descriptor, size, wave);
     SF_INFO info{};
-    SNDFILE* handle = sf_open_fd(descriptor, SFM_READ, &info, SF_FALSE);
-    if (handle == nullptr) {
-        close(descriptor);
-        return MCIERR_FILE_MALFORMED;
-    }
+    SNDFILE* handle = view->Open(info);
+    if (handle == nullptr)
+        return sf_error(nullptr) == SF_ERR_UNSUPPORTED_ENCODING ? MCIERR_FILE_ENCODING : MCIERR_FILE_MALFORMED;
     int bytesPerFrame = 1;
     MCIERROR result = CheckDeclaredFormat(info.channels, info.samplerate);
     if (result == 0)
         result = CheckFrames(info, wave.IsWave ? wave.DataBytes : static_cast<std::uint64_t>(size), bytesPerFrame);
     if (result != 0) {
         sf_close(handle);
-        close(descriptor);
         return result;
     }
-    // From here the file's destructor closes the handle and the descriptor.
-    file.reset(new TSoundFile(descriptor, handle, info, bytesPerFrame));
+    // From here the file's destructor closes the handle and the view its descriptor.
+    file.reset(new TSoundFile(std::move(view), handle, info, bytesPerFrame));
     // The header may promise sound that the data does not decode to: read a little and rewind.
     std::array<std::int16_t, 2 * 64> probe{};
     if (info.frames > 0 && (file->ReadStereo(probe.data(), probe.size() / 2) == 0 || !file->Seek(0))) {
@@ -298,8 +399,8 @@ MCIERROR TSoundFile::Open(const std::string& path, std::unique_ptr<TSoundFile>& 
     return 0;
 }
 
-TSoundFile::TSoundFile(int descriptor, SNDFILE* handle, const SF_INFO& info, int bytesPerFrame)
-    : FDescriptor(descriptor),
+TSoundFile::TSoundFile(std::unique_ptr<TFileView> view, SNDFILE* handle, const SF_INFO& info, int bytesPerFrame)
+    : FView(std::move(view)),
       FHandle(handle),
       FChannels(info.channels),
       FRate(info.samplerate),
@@ -315,7 +416,6 @@ TSoundFile::TSoundFile(int descriptor, SNDFILE* handle, const SF_INFO& info, int
 TSoundFile::~TSoundFile()
 {
     sf_close(FHandle);
-    close(FDescriptor);
 }
 
 bool TSoundFile::Seek(std::int64_t frame)

@@ -51,12 +51,14 @@ public:
     bool ReadFailed() const { return sf_error(FHandle) != SF_ERR_NO_ERROR; }
 
 private:
-    TSoundFile(int descriptor, SNDFILE* handle, const SF_INFO& info, int bytesPerFrame);
+    class TFileView;
+
+    TSoundFile(std::unique_ptr<TFileView> view, SNDFILE* handle, const SF_INFO& info, int bytesPerFrame);
 
     // Reads up to count frames (at most a scratch buffer's) into FSamples at the 16-bit scale.
     std::size_t ReadPiece(std::size_t count);
 
-    int FDescriptor;
+    std::unique_ptr<TFileView> FView;
     SNDFILE* FHandle;
     int FChannels;
     int FRate;

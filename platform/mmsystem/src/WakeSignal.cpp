@@ -4,11 +4,22 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <system_error>
+#include <thread>
 
 namespace mmsystem {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A wait that the kernel refuses (out of memory) sleeps this long at most instead.
+constexpr std::chrono::milliseconds RefusedWaitSleep = 10ms;
+
+} // namespace
 
 TWakeSignal::TWakeSignal() : FDescriptor(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
@@ -36,7 +47,12 @@ void TWakeSignal::Wait(std::optional<std::chrono::milliseconds> timeout)
     do
         ready = poll(&descriptor, 1, milliseconds);
     while (ready < 0 && errno == EINTR);
-    if (ready <= 0)
+    if (ready < 0) {
+        // The worker looks at its state again, as after a notice, but does not spin.
+        std::this_thread::sleep_for(timeout ? std::min(*timeout, RefusedWaitSleep) : RefusedWaitSleep);
+        return;
+    }
+    if (ready == 0)
         return;
     std::uint64_t count = 0;
     [[maybe_unused]] const ssize_t read = ::read(FDescriptor, &count, sizeof count);

@@ -19,7 +19,8 @@ public:
     void Notify();
 
     // The worker: sleeps until a notice comes, or the timeout passes (none: no timeout). Takes
-    // the notice, if one came.
+    // the notice, if one came. Where the kernel cannot wait, it sleeps a little and returns as
+    // if a notice had come.
     void Wait(std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
 private:

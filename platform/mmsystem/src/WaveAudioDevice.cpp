@@ -157,7 +157,16 @@ TPlayerDevice::TPlayerDevice(MCIDEVICEID id, std::string alias, std::unique_ptr<
 MCIERROR TPlayerDevice::StartRun(std::int64_t from, std::int64_t to, bool paused, unsigned& run)
 {
     run = NewRun();
-    return FPlayback.Start(from, to, paused, [this, run](bool failed) { OnPlaybackEnd(run, failed); });
+    const MCIERROR result = FPlayback.Start(from, to, paused, [this, run](bool failed) { OnPlaybackEnd(run, failed); });
+    if (result != 0 && !FPlayback.Running()) {
+        // What played had failed, and nothing took its place: that playback has ended.
+        std::lock_guard lock(FMutex);
+        if (FState != TState::Stopped) {
+            SetState(TState::Stopped);
+            FinishNotice(MCI_NOTIFY_FAILURE);
+        }
+    }
+    return result;
 }
 
 MCIERROR TPlayerDevice::Play(const TPlayRange& range, HWND notify)

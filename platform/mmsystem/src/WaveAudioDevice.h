@@ -144,7 +144,8 @@ private:
     std::uint32_t Level() const override { return FPlayback.Level(); }
     bool Stalled() const override { return false; }
 
-    // Starts frames [from, to) as a new run, paused or not; the state follows the caller.
+    // Starts frames [from, to) as a new run, paused or not; the state follows the caller. When
+    // it fails and no run is left, the device stops and a pending notice gets failure.
     MCIERROR StartRun(std::int64_t from, std::int64_t to, bool paused, unsigned& run);
     void OnPlaybackEnd(unsigned run, bool failed);
 

@@ -26,6 +26,5 @@ MMRESULT waveOutSetVolume(HWAVEOUT device, DWORD volume)
         return MMSYSERR_BADDEVICEID;
     mmsystem::WaveOutVolume.store(volume, std::memory_order_relaxed);
     // Samples through SDL are scaled as they go out; a server applies it to its streams.
-    mmsystem::SetServerPlaybackVolume(volume);
-    return MMSYSERR_NOERROR;
+    return mmsystem::SetServerPlaybackVolume(volume) ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
 }

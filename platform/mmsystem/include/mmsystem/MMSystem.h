@@ -25,6 +25,7 @@ using HWAVEOUT = HWAVEOUT__*;
 
 // Results of the wave-output functions.
 constexpr MMRESULT MMSYSERR_NOERROR = 0;
+constexpr MMRESULT MMSYSERR_ERROR = 1; // the sound server refused the change or did not answer
 constexpr MMRESULT MMSYSERR_BADDEVICEID = 2;
 constexpr MMRESULT MMSYSERR_INVALPARAM = 11;
 
@@ -223,6 +224,7 @@ constexpr MCIERROR MCIERR_INPUT_LOST = MCIERR_BASE + 46;
 constexpr MCIERROR MCIERR_INPUT_STALLED = MCIERR_BASE + 47;
 constexpr MCIERROR MCIERR_TAKE_FOLDER_UNUSABLE = MCIERR_BASE + 48;
 constexpr MCIERROR MCIERR_TAKE_FOLDER_FULL = MCIERR_BASE + 49;
+constexpr MCIERROR MCIERR_FILE_ENCODING = MCIERR_BASE + 50;
 
 // Sends a command to a device (0 for MCI_OPEN). record is the address of the command's parameter
 // record, or 0 where the command needs none. Returns 0 or an error code; a command that fails
@@ -236,6 +238,9 @@ MCIERROR mciSendCommandA(MCIDEVICEID device, UINT command, DWORD_PTR flags, DWOR
 bool mciGetErrorStringA(MCIERROR code, char* buffer, UINT length);
 
 // The volume of wave output 0: low word left, high word right, each 0 (silent) to 0xFFFF (full).
-// Full at start; applies at once to every playback of the process.
+// Full at start; applies at once to every playback of the process. waveOutSetVolume returns
+// MMSYSERR_ERROR when the sound server refused the change for a running playback or did not
+// answer; that playback may go on at the volume it had, and every playback started later takes
+// the new one.
 MMRESULT waveOutGetVolume(HWAVEOUT device, DWORD* volume);
 MMRESULT waveOutSetVolume(HWAVEOUT device, DWORD volume);
