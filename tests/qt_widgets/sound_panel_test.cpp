@@ -12,9 +12,11 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <optional>
 
 #include <FrameTestSupport.h>
 #include <MCIFrameKomp.h>
+#include <PlaybackEnd.h>
 #include <QtTestSupport.h>
 #include <SoundPanel.h>
 #include <mmsystem/Diagnostics.h>
@@ -26,6 +28,23 @@ namespace {
 
 using Tonwerk::SoundPanel;
 using Clock = std::chrono::steady_clock;
+
+// When a stop button is first clicked, while the watch lives; the button's own handler runs as before.
+struct TStopClickTime {
+    explicit TStopClickTime(TControl& button) : Button(button), Inner(button.OnClick)
+    {
+        Button.OnClick = TNotifyEvent(this, &TStopClickTime::Clicked);
+    }
+    ~TStopClickTime() { Button.OnClick = Inner; }
+    void Clicked(TObject* sender)
+    {
+        Time = Time.value_or(Clock::now());
+        Inner(sender);
+    }
+    TControl& Button;
+    TNotifyEvent Inner;
+    std::optional<Clock::time_point> Time;
+};
 
 QString Text(const QSignalSpy& spy, int index = -1)
 {
@@ -113,15 +132,17 @@ TEST_F(SoundPanelTest, PlaysToItsEndThroughItsSlotsAndSaysSoInTheApplicationsExe
     EXPECT_EQ(Text(file), tone);
     EXPECT_EQ(panel->soundFile(), tone);
 
+    // The end is the end notice, which presses the panel's stop button: within the end's own bound
+    // after the sound's second. The signal follows once the panel has stopped.
+    TStopClickTime stopClicked(*panel->frame().ToolButtonStop);
     const Clock::time_point start = Clock::now();
     ASSERT_TRUE(panel->play());
     EXPECT_TRUE(panel->isPlaying());
     ASSERT_TRUE(ExecUntil(panel.data(), &SoundPanel::playbackEnded));
-    const auto took = Clock::now() - start;
-    // Not before the sound's second, and no later than the output's buffer of SDL's dummy driver
-    // (under 0.2 s) and a busy machine's delay after it.
-    EXPECT_GE(took, 1000ms);
-    EXPECT_LE(took, 1400ms);
+    ASSERT_TRUE(stopClicked.Time.has_value());
+    const auto ended = *stopClicked.Time - start;
+    EXPECT_GE(ended, 1000ms);
+    EXPECT_LE(ended, 1000ms + playback_end::EndBound);
     EXPECT_FALSE(panel->isPlaying());
     EXPECT_EQ(mciGetOpenDeviceCount(), 0u);
     // The end pressed the panel's own stop button.
