@@ -10,11 +10,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <string>
 
+#include "FuzzInput.h"
 #include "PeakLevel.h"
 #include "SoundFile.h"
 
@@ -24,34 +22,10 @@ namespace {
 constexpr std::size_t PieceFrames = 4096;
 constexpr int PiecesPerPlace = 3;
 
-std::filesystem::path InputFolder;
-std::filesystem::path InputFile;
-
-void RemoveInputFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(InputFolder, ignored);
-}
-
 [[noreturn]] void Broken(const char* rule, DWORD format, DWORD value)
 {
     std::fprintf(stderr, "%s (time format %u, value %u)\n", rule, format, value);
     std::abort();
-}
-
-bool WriteInput(const std::uint8_t* data, std::size_t size)
-{
-    std::ofstream out(InputFile, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    return static_cast<bool>(out);
-}
-
-MCIDEVICEID Open()
-{
-    MCI_OPEN_PARMS parms{0, 0, "waveaudio", InputFile.c_str(), nullptr};
-    if (mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&parms)) != 0)
-        return 0;
-    return parms.wDeviceID;
 }
 
 DWORD_PTR Status(MCIDEVICEID device, DWORD item)
@@ -89,12 +63,6 @@ void DriveStopped(MCIDEVICEID device, DWORD format)
         Broken("a seek to the start does not read 0", format, 0);
 }
 
-void Close(MCIDEVICEID device)
-{
-    MCI_GENERIC_PARMS parms{0};
-    mciSendCommandA(device, MCI_CLOSE, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&parms));
-}
-
 // Pieces from a frame on, into the peak level, as the playback's worker reads them.
 void Decode(mmsystem::TSoundFile& file, mmsystem::TPeakLevel& level, std::int64_t from)
 {
@@ -121,32 +89,22 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // Nothing here plays; should anything try, it finds SDL's silent driver, never a server.
     setenv("TONWERK_AUDIO", "sdl", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::string pattern = (std::filesystem::temp_directory_path() / "tonwerk-sound-file-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        std::perror("mkdtemp");
-        std::abort();
-    }
-    InputFolder = pattern;
-    InputFile = InputFolder / "input.wav";
-    std::atexit(RemoveInputFolder);
+    fuzz_input::MakeFolder("tonwerk-sound-file-fuzz");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (!WriteInput(data, size)) {
-        std::fprintf(stderr, "cannot write %s\n", InputFile.c_str());
-        std::abort();
-    }
-    const MCIDEVICEID device = Open();
+    fuzz_input::Write(data, size);
+    const MCIDEVICEID device = fuzz_input::OpenDevice(MCI_WAIT);
     if (device == 0)
         return 0;
     for (DWORD format : {MCI_FORMAT_MILLISECONDS, MCI_FORMAT_SAMPLES, MCI_FORMAT_BYTES})
         DriveStopped(device, format);
-    Close(device);
+    fuzz_input::CloseDevice(device, MCI_WAIT);
 
     std::unique_ptr<mmsystem::TSoundFile> file;
-    if (mmsystem::TSoundFile::Open(InputFile.string(), file) != 0)
+    if (mmsystem::TSoundFile::Open(fuzz_input::File().string(), file) != 0)
         Broken("a file that opened as a device does not open for decoding", 0, 0);
     mmsystem::TPeakLevel level(file->Rate());
     Decode(*file, level, 0);

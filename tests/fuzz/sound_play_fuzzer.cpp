@@ -10,9 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
+
+#include "FuzzInput.h"
 
 namespace {
 
@@ -21,15 +20,6 @@ using namespace std::chrono_literals;
 // Far longer than any play of a tenth of a second takes with the disk driver at full speed.
 constexpr auto EndBound = 5s;
 constexpr DWORD PlayedMilliseconds = 100;
-
-std::filesystem::path InputFolder;
-std::filesystem::path InputFile;
-
-void RemoveInputFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(InputFolder, ignored);
-}
 
 // Receives the play's end notice.
 struct TEndWatch {
@@ -40,21 +30,6 @@ struct TEndWatch {
             Ended = true;
     }
 };
-
-bool WriteInput(const std::uint8_t* data, std::size_t size)
-{
-    std::ofstream out(InputFile, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    return static_cast<bool>(out);
-}
-
-MCIDEVICEID Open()
-{
-    MCI_OPEN_PARMS parms{0, 0, "waveaudio", InputFile.c_str(), nullptr};
-    if (mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT, reinterpret_cast<DWORD_PTR>(&parms)) != 0)
-        return 0;
-    return parms.wDeviceID;
-}
 
 // The first PlayedMilliseconds, or the whole sound when it is shorter.
 MCIERROR Play(MCIDEVICEID device, HWND notify)
@@ -82,12 +57,6 @@ void AwaitEnd(const TEndWatch& watch)
     }
 }
 
-void Close(MCIDEVICEID device)
-{
-    MCI_GENERIC_PARMS parms{0};
-    mciSendCommandA(device, MCI_CLOSE, 0, reinterpret_cast<DWORD_PTR>(&parms));
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -97,31 +66,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIODELAY", "0", 1);
     setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
-    std::string pattern = (std::filesystem::temp_directory_path() / "tonwerk-sound-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        std::perror("mkdtemp");
-        std::abort();
-    }
-    InputFolder = pattern;
-    InputFile = InputFolder / "input.wav";
-    std::atexit(RemoveInputFolder);
+    fuzz_input::MakeFolder("tonwerk-sound-fuzz");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (!WriteInput(data, size)) {
-        std::fprintf(stderr, "cannot write %s\n", InputFile.c_str());
-        std::abort();
-    }
-    const MCIDEVICEID device = Open();
+    fuzz_input::Write(data, size);
+    const MCIDEVICEID device = fuzz_input::OpenDevice(0);
     if (device == 0)
         return 0;
     TEndWatch watch;
     HWND window = AllocateHWnd(TWndMethod(&watch, &TEndWatch::WndProc));
     if (Play(device, window) == 0)
         AwaitEnd(watch);
-    Close(device);
+    fuzz_input::CloseDevice(device, 0);
     DispatchPostedMessages();  // what the close posted
     DeallocateHWnd(window);
     return 0;
