@@ -10,7 +10,8 @@
 #   session), the program runs on a virtual display shared over VNC (localhost only, with a
 #   one-time password): the first free display number and port from 5900, or those that
 #   XVFB_DISPLAY (":5") and TONWERK_VNC_PORT name;
-# - the working directory, where every recording is saved as "Default.wav", is RUN/recordings;
+# - the working directory, where the test program saves every recording as "Default.wav", is
+#   RUN/recordings;
 # - Qt gets a private runtime folder, RUN/runtime, when XDG_RUNTIME_DIR is unset.
 # RUN is the environment's TONWERK_RUN_DIR, or else the build folder: it also holds the virtual
 # display's and the private sound server's files.
@@ -172,7 +173,11 @@ cd "$run_dir/recordings"
 trap stop_helpers EXIT
 choose_sound_output
 choose_display
-say "working directory: $run_dir/recordings (recordings are saved there as Default.wav)"
+if [ -z "${2:-}" ]; then
+    say "working directory: $run_dir/recordings (recordings are saved there as Default.wav)"
+else
+    say "working directory: $run_dir/recordings"
+fi
 say "starting $program"
 # In the background, so that Ctrl+C and a termination end the program and then clean up here.
 bash "$root/scripts/with-runtime-dir.sh" "$run_dir/runtime" "$program" "${program_args[@]}" &
