@@ -1,6 +1,7 @@
 #include <SoundDialog.h>
 
 #include <QPointer>
+#include <QShortcut>
 
 #include <FormDlg.h>
 
@@ -62,6 +63,8 @@ SoundDialog::SoundDialog(QWidget* parent) : QDialog(parent)
     });
     setWindowTitle(QString::fromStdString(dialogForm.GetCaption()));
     FitToForm();
+    // Escape rejects, as in any QDialog: the form has no cancel button that would take it.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QDialog::reject);
     const detail::PanelLink* link = &FHolding->Link;
     connect(link, &detail::PanelLink::soundFileChanged, this, &SoundDialog::soundFileChanged);
     connect(link, &detail::PanelLink::soundDirChanged, this, &SoundDialog::soundDirChanged);

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QPointer>
+#include <QTest>
 
 #include <FormDlg.h>
 #include <FrameTestSupport.h>
@@ -64,7 +65,13 @@ INSTANTIATE_TEST_SUITE_P(
     Ends, SoundDialogEndTest,
     testing::Values(TEndCase{"Ok", [](SoundDialog& d) { Click(d, "Button1"); }, QDialog::Accepted},
                     TEndCase{"Abbrechen", [](SoundDialog& d) { Click(d, "Button2"); }, QDialog::Rejected},
-                    TEndCase{"WindowFrame", [](SoundDialog& d) { d.close(); }, QDialog::Rejected}),
+                    TEndCase{"WindowFrame", [](SoundDialog& d) { d.close(); }, QDialog::Rejected},
+                    // Escape where the focus is, as in any QDialog: a button of the panel.
+                    TEndCase{"Escape",
+                             [](SoundDialog& d) {
+                                 QTest::keyClick(ControlWidget<QAbstractButton>(d, "Button1"), Qt::Key_Escape);
+                             },
+                             QDialog::Rejected}),
     [](const testing::TestParamInfo<TEndCase>& info) { return info.param.Name; });
 
 TEST_F(SoundDialogTest, IsTheDialogFormAtItsSize)
