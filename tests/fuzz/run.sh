@@ -40,11 +40,13 @@ for target in "${targets[@]}"; do
     artifacts=$build/artifacts/$target/
     mkdir -p "$work" "$artifacts"
     echo "== $target: the seed corpus, then $seconds s of fuzzing"
-    # SDL's disk driver announces itself on every open; the rest of the output stays.
+    # SDL's disk driver announces itself on every open, and libsndfile's MPEG decoder (libmpg123)
+    # tells of every broken frame it skips: a million lines a minute. The rest of the output stays.
     if ! "$build/tests/fuzz/$target" -max_total_time="$seconds" -rss_limit_mb=256 -malloc_limit_mb=256 \
         -timeout=10 -print_final_stats=1 -artifact_prefix="$artifacts" "$work" "$seeds" 2>&1 |
         grep -v --line-buffered -e '^CRITICAL: You are using the SDL disk i/o audio driver!' \
-            -e '^CRITICAL:  Writing to file \[/dev/null\]\.'; then
+            -e '^CRITICAL:  Writing to file \[/dev/null\]\.' -e '^\[src/libmpg123/' \
+            -e '^Note: '; then
         echo "== $target FAILED; reproducer in $artifacts" >&2
         status=1
     fi
