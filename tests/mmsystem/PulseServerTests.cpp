@@ -45,6 +45,17 @@ std::vector<std::int16_t> Tone(double frequency, double seconds, int rate)
     return samples;
 }
 
+// The frames of a saved sound file; -1 when libsndfile cannot read it.
+sf_count_t FramesOf(const std::string& name)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(name.c_str(), SFM_READ, &info);
+    if (file == nullptr)
+        return -1;
+    sf_close(file);
+    return info.frames;
+}
+
 std::vector<std::int16_t> ReadLeftChannel(const std::string& name)
 {
     SF_INFO info{};
@@ -358,12 +369,10 @@ TEST_F(PulseServer, ARecordingInLargePiecesKeepsItsEnd)
     Refusals = 0;
     ASSERT_EQ(Save(recording, "large.wav"), 0u);
     ASSERT_EQ(Generic(recording, MCI_CLOSE), 0u);
-    SF_INFO info{};
-    SNDFILE* file = sf_open("large.wav", SFM_READ, &info);
-    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-    sf_close(file);
+    const sf_count_t frames = FramesOf("large.wav");
+    ASSERT_GE(frames, 0) << sf_strerror(nullptr);
     const double ran = std::chrono::duration<double>(stopping - started).count();
-    EXPECT_NEAR(static_cast<double>(info.frames) / rate, ran, 0.02) << "the recording ran for " << ran << " s";
+    EXPECT_NEAR(static_cast<double>(frames) / rate, ran, 0.02) << "the recording ran for " << ran << " s";
 }
 
 // The panel closes the device on the successful notice: nothing of the sound may be cut then,
@@ -512,12 +521,10 @@ TEST_P(RecordingLength, HoldsTheTimeItRan)
     Log.Settle();
     EXPECT_EQ(Log.Notices(), (std::vector<TNotice>{{window, MCI_NOTIFY_ABORTED, static_cast<LPARAM>(recording)}}));
 
-    SF_INFO info{};
-    SNDFILE* file = sf_open("timed.wav", SFM_READ, &info);
-    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-    sf_close(file);
+    const sf_count_t frames = FramesOf("timed.wav");
+    ASSERT_GE(frames, 0) << sf_strerror(nullptr);
     const double seconds = std::chrono::duration<double>(ran).count();
-    EXPECT_NEAR(static_cast<double>(info.frames) / rate, seconds, 0.02) << "the recording ran for " << seconds << " s";
+    EXPECT_NEAR(static_cast<double>(frames) / rate, seconds, 0.02) << "the recording ran for " << seconds << " s";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -792,12 +799,10 @@ TEST_F(StalledServer, ARecordingKeepsWhatTheServerDeliversOnceItRunsAgain)
     ASSERT_EQ(Save(recording, "across.wav"), 0u);
     ASSERT_EQ(Generic(recording, MCI_CLOSE), 0u);
 
-    SF_INFO info{};
-    SNDFILE* file = sf_open("across.wav", SFM_READ, &info);
-    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-    sf_close(file);
+    const sf_count_t frames = FramesOf("across.wav");
+    ASSERT_GE(frames, 0) << sf_strerror(nullptr);
     const double ran = std::chrono::duration<double>(stopped - started).count();
-    const double held = static_cast<double>(info.frames) / rate;
+    const double held = static_cast<double>(frames) / rate;
     // PulseAudio's null sink renders the time it was stopped once it runs again, and every
     // frame of it is kept; PipeWire's renders part of it.
     if (ServerIsPipeWire())
